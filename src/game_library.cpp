@@ -1,0 +1,1 @@
+// Anchor for the game library while some subsystem folders are empty.
