@@ -1,0 +1,28 @@
+#pragma once
+// Process-wide state of the game and small shared operations. Survives every scene change.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/define.h"
+
+class Global {
+ public:
+  // Cleared when a download fails or the connection resets; start-up then stops.
+  static inline bool IsConnect = true;
+  static inline Define::LoginType LoginType = Define::LoginType::None;
+  // Platform language code; 6 is Chinese and nothing changes it.
+  static inline std::int32_t Language = 6;
+  static inline bool IsShowLog = false;
+
+  // Shortens a digit text: seven digits and more keep 3 to 5 leading digits, rounded on the first
+  // dropped one, with a thousands suffix ("1234567" -> "1235K"). Other texts come back unchanged.
+  static std::string NumDispose(std::string_view num);
+  // "hh:mm:ss" with hours, else "mm:ss" with the hours dropped (not folded into the minutes).
+  static std::string ConvertToTimeString(int sec, bool isShowHour);
+
+  // The display-text rule: the language row's Chinese text for the Chinese language codes, the
+  // English one otherwise. A missing row gives an empty text and a log line.
+  static std::string LanguageText(int id);
+  static bool IsChineseLanguage(std::int32_t language) { return language == 6 || language == 40 || language == 41; }
+};

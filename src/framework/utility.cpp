@@ -1,0 +1,19 @@
+#include "framework/utility.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "framework/mdebug.h"
+
+bool Utility::CreateDirByFilePath(const std::string& filePath) {
+  const std::filesystem::path dir = std::filesystem::path(filePath).parent_path();
+  if (dir.empty()) return true;
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    MDebug::LogError("cannot create folder " + dir.string() + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
