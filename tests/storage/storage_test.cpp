@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
+#include "engine/storage/credentials.h"
+#include "engine/storage/preferences.h"
+
+namespace fs = std::filesystem;
+using engine::storage::Preferences;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/ramparts-storage-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs `body` in a child process that then exits, so nothing it held in
+// memory survives; returns the child's exit status.
+template <class F>
+int InChildProcess(F body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Preferences, SurviveTheProcess) {
+  TempDir dir;
+  engine::platform::SetPersistentDataPath(dir.path());
+  ASSERT_EQ(InChildProcess([] {
+              auto& prefs = Preferences::Device();
+              prefs.SetInt("MusicOn", 0);
+              prefs.SetInt("SoundOn", 1);
+              prefs.SetString("account", "\xe7\x8e\xa9\xe5\xae\xb6 one");
+              // Not saved explicitly: the quit handlers write it.
+              engine::platform::RunQuitHandlers();
+            }),
+            0);
+  Preferences back(dir.path() / Preferences::kFileName);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.GetInt("MusicOn", 1), 0);
+  EXPECT_EQ(back.GetInt("SoundOn", 0), 1);
+  EXPECT_EQ(back.GetString("account"), "\xe7\x8e\xa9\xe5\xae\xb6 one");
+  // Defaults for what was never set.
+  EXPECT_EQ(back.GetInt("missing", 7), 7);
+  EXPECT_EQ(back.GetString("missing", "x"), "x");
+  EXPECT_FALSE(back.HasKey("missing"));
+  // No temporary file is left next to it.
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    ++files;
+    EXPECT_EQ(e.path().filename(), Preferences::kFileName);
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST(Preferences, KeysHoldOneTypeAndDeleteCleanly) {
+  TempDir dir;
+  Preferences p(dir.path() / "p.json");
+  p.SetInt("k", 3);
+  p.SetString("k", "text");  // replaces the int
+  EXPECT_EQ(p.GetInt("k", -1), -1);
+  EXPECT_EQ(p.GetString("k"), "text");
+  p.SetInt("n", 5);
+  p.DeleteKey("k");
+  EXPECT_FALSE(p.HasKey("k"));
+  ASSERT_TRUE(p.Save());
+  EXPECT_FALSE(p.Dirty());
+  Preferences q(dir.path() / "p.json");
+  ASSERT_TRUE(q.Load());
+  EXPECT_FALSE(q.HasKey("k"));
+  EXPECT_EQ(q.GetInt("n"), 5);
+}
+
+TEST(Preferences, DamagedFilesAreKeptAside) {
+  TempDir dir;
+  struct Case {
+    const char* content;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"{\"ints\": {\"a\": 1}, \"strings\": {\"s\": \"v\"}}", true},
+      {"", false},
+      {"{\"ints\": {\"a\": ", false},
+      {"[1, 2]", false},
+      // Wrong types and out-of-range numbers are skipped, the rest is kept.
+      {"{\"ints\": {\"a\": 1, \"big\": 99999999999, \"f\": \"x\"}, \"strings\": {\"n\": 3}}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const auto file = dir.path() / "prefs.json";
+    fs::remove(file.string() + ".damaged");
+    { std::ofstream(file) << c.content; }
+    Preferences p(file);
+    EXPECT_EQ(p.Load(), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(p.GetInt("a"), 1);
+      EXPECT_FALSE(p.HasKey("big"));
+      EXPECT_FALSE(p.HasKey("n"));
+    } else {
+      EXPECT_FALSE(fs::exists(file));
+      EXPECT_EQ(ReadAll(file.string() + ".damaged"), c.content);
+    }
+  }
+}
+
+TEST(Files, AtomicWriteReplacesWholeFiles) {
+  TempDir dir;
+  const auto file = dir.path() / "sub" / "res" / "fileinfo.xml";
+  std::string error;
+  ASSERT_TRUE(engine::platform::WriteFileAtomically(file, "first", &error)) << error;
+  ASSERT_TRUE(engine::platform::WriteFileAtomically(file, "second", &error)) << error;
+  EXPECT_EQ(ReadAll(file), "second");
+  EXPECT_FALSE(engine::platform::WriteFileAtomically(dir.path(), "x", &error));  // a folder
+}
+
+TEST(Credentials, MemoryStoreKeepsSecretsOutOfFiles) {
+  TempDir dir;
+  engine::platform::SetPersistentDataPath(dir.path());
+  auto store = engine::storage::OpenCredentialStore(engine::storage::CredentialBackend::Memory);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->Backend(), "memory");
+  EXPECT_FALSE(store->Lookup("alice").has_value());
+  EXPECT_TRUE(store->Store("alice", "s3cret-pw"));
+  EXPECT_TRUE(store->Store("alice", "newer-pw"));
+  EXPECT_EQ(store->Lookup("alice").value(), "newer-pw");
+  EXPECT_TRUE(store->Remove("alice"));
+  EXPECT_FALSE(store->Remove("alice"));
+  EXPECT_FALSE(store->Lookup("alice").has_value());
+  // Nothing was written to the data folder.
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(Credentials, AutomaticChoiceWorksWithOrWithoutAService) {
+  auto store = engine::storage::OpenCredentialStore();
+  ASSERT_TRUE(store);
+  if (store->Backend() != "secret-service") GTEST_SKIP() << "no secret service on this machine";
+  ASSERT_TRUE(store->Store("ramparts-test-account", "pw"));
+  EXPECT_EQ(store->Lookup("ramparts-test-account").value_or(""), "pw");
+  EXPECT_TRUE(store->Remove("ramparts-test-account"));
+}
+
+TEST(Platform, DesktopReadsAsAndroid) {
+  EXPECT_EQ(engine::platform::Kind(), engine::platform::PlatformKind::Android);
+  EXPECT_EQ(engine::platform::KindName(engine::platform::Kind()), "Android");
+}
+
+TEST(Platform, OpenUrlAcceptsOnlyWebAddresses) {
+  std::vector<std::string> opened;
+  engine::platform::SetUrlOpener([&](const std::string& u) {
+    opened.push_back(u);
+    return true;
+  });
+  struct Case {
+    const char* url;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"http://example.org/download", true},
+      {"HTTPS://example.org/a?b=c&d=e", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"example.org", false},
+      {"http://a b", false},
+      {"http://a\n--flag", false},
+      {"", false},
+      {"; rm -rf /", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    opened.clear();
+    EXPECT_EQ(engine::platform::OpenUrl(c.url), c.opens);
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+  }
+  engine::platform::SetUrlOpener({});
+}
+
+TEST(Platform, QuitHandlersRunOnceInOrder) {
+  engine::platform::ClearQuitRequest();
+  std::vector<int> order;
+  const int a = engine::platform::AddQuitHandler([&] { order.push_back(1); });
+  const int b = engine::platform::AddQuitHandler([&] { throw std::runtime_error("boom"); });
+  const int c = engine::platform::AddQuitHandler([&] { order.push_back(3); });
+  EXPECT_FALSE(engine::platform::QuitRequested());
+  engine::platform::Quit();
+  EXPECT_TRUE(engine::platform::QuitRequested());
+  engine::platform::RunQuitHandlers();
+  engine::platform::RunQuitHandlers();
+  EXPECT_EQ(order, (std::vector<int>{1, 3}));
+  for (int id : {a, b, c}) engine::platform::RemoveQuitHandler(id);
+  engine::platform::ClearQuitRequest();
+}
+
+TEST(Platform, FoldersExistAndFollowSettings) {
+  TempDir dir;
+  engine::platform::SetPersistentDataPath(dir.path() / "data");
+  engine::platform::SetPackagedDataPath(dir.path() / "packaged");
+  EXPECT_EQ(engine::platform::PersistentDataPath(), dir.path() / "data");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "data"));
+  EXPECT_EQ(engine::platform::PackagedDataPath(), dir.path() / "packaged");
+  EXPECT_TRUE(fs::is_directory(engine::platform::TemporaryCachePath()));
+}
+
+}  // namespace
