@@ -1,2 +1,57 @@
-// Placeholder entry until the engine's frame loop lands.
-int main() { return 0; }
+// The ramparts client: command line, scenes, frame loop.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/options.h"
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+
+namespace {
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+
+struct Options {
+  bool headless = false;
+  long long frames = -1;
+  std::string dataDir;
+  bool log = false;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opts;
+  app::ArgParser parser;
+  parser.Flag("--headless", "no window and no sound device; fixed time step", &opts.headless);
+  parser.Int("--frames", "N", "run N frames, then exit", &opts.frames);
+  parser.Value("--data-dir", "DIR", "folder for persistent data", &opts.dataDir);
+  parser.Flag("--log", "write the platform log", &opts.log);
+
+  std::string error;
+  if (!parser.Parse(argc, argv, &error)) {
+    std::fprintf(stderr, "ramparts: %s\n%s", error.c_str(), parser.Usage("ramparts").c_str());
+    return 2;
+  }
+  if (parser.HelpRequested()) {
+    std::fputs(parser.Usage("ramparts").c_str(), stdout);
+    return 0;
+  }
+  engine::log::SetEnabled(opts.log);
+
+  engine::Engine engine;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  engine.AddFrameSystem(engine::Phase::Input, &g_stop, [&engine] {
+    if (g_stop) engine.Quit();
+  });
+
+  // Scene 0 is the start scene; it is empty until the game registers its own.
+  engine.Scenes().Register(0, "Start", [] {});
+  engine.Scenes().Load(0);
+
+  engine::RunOptions run;
+  run.windowed = !opts.headless;
+  run.frames = opts.frames;
+  return engine.Run(run);
+}
