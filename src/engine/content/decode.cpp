@@ -1,6 +1,8 @@
 #include "engine/content/decode.h"
 
 #include "engine/audio/audio_clip.h"
+#include "engine/content/node_template.h"
+#include "engine/core/node.h"
 
 namespace engine::content::detail {
 namespace {
@@ -51,7 +53,17 @@ std::shared_ptr<Asset> DecodeAsset(const nlohmann::json& entry, const EntryReade
       }
       return Asset::Make(name, *kind, std::move(clip));
     }
-    case AssetKind::Template:
+    case AssetKind::Template: {
+      auto doc = ParseJson(*bytes, what, error);
+      if (!doc) return nullptr;
+      std::string why;
+      auto root = BuildNodeTemplate(*doc, &why);
+      if (!root) {
+        if (error) *error = what + ": " + why;
+        return nullptr;
+      }
+      return Asset::Make(name, *kind, std::move(root));
+    }
     case AssetKind::SpriteAtlas:
     case AssetKind::Material: {
       auto doc = ParseJson(*bytes, what, error);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "engine/core/engine.h"
+
 namespace engine::net {
 namespace {
 
@@ -153,6 +155,7 @@ HttpRequest::~HttpRequest() {
 
 void HttpRequest::Start(std::vector<std::uint8_t>* post_body, const std::string& content_type) {
   auto& impl = Impl::Get();
+  if (Engine* engine = Engine::CurrentOrNull()) AttachTo(*engine);
   const HttpSettings& settings = Settings();
   timeout_ = options_.timeout_seconds >= 0 ? options_.timeout_seconds : settings.timeout_seconds;
   max_body_ = options_.max_body_bytes > 0 ? options_.max_body_bytes : settings.max_body_bytes;
@@ -228,5 +231,16 @@ float HttpRequest::Progress() const {
 void Pump() { HttpRequest::Impl::Get().Pump(0); }
 void PumpWait(int max_wait_ms) { HttpRequest::Impl::Get().Pump(max_wait_ms); }
 std::size_t ActiveRequests() { return HttpRequest::Impl::Get().active.size(); }
+
+void AttachTo(Engine& engine) {
+  // The frame system owns the token; a later engine at the same address
+  // finds it expired and attaches again.
+  static std::unordered_map<Engine*, std::weak_ptr<int>> attached;
+  auto& slot = attached[&engine];
+  if (!slot.expired()) return;
+  auto token = std::make_shared<int>(0);
+  slot = token;
+  engine.AddFrameSystem(Phase::Input, &attached, [token] { Pump(); });
+}
 
 }  // namespace engine::net

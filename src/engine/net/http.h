@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/time/routine.h"
+
+namespace engine {
+class Engine;
+}
+
 namespace engine::net {
 
 // Process-wide defaults; a request copies them when it is made.
@@ -30,18 +36,20 @@ struct HttpOptions {
 inline constexpr const char* kConnectionResetError = "Recv failure: Connection was reset";
 
 // One GET or POST on the shared non-blocking client. Advances only when
-// Pump() runs (once per frame). Dropping the last reference cancels it.
-class HttpRequest {
+// Pump() runs: once per frame in the input phase of the engine that was
+// current when the request was made. A routine can `co_await *request`.
+// Dropping the last reference cancels it.
+class HttpRequest : public Waitable {
  public:
   static std::shared_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
   static std::shared_ptr<HttpRequest> Post(std::string url, std::vector<std::uint8_t> body,
                                            std::string content_type = "application/octet-stream",
                                            HttpOptions options = {});
-  ~HttpRequest();
+  ~HttpRequest() override;
   HttpRequest(const HttpRequest&) = delete;
   HttpRequest& operator=(const HttpRequest&) = delete;
 
-  bool IsDone() const { return done_; }
+  bool IsDone() const override { return done_; }
   // Empty while running and after a transfer that completed, whatever its
   // status; otherwise why it failed. An HTTP error status is not an error here.
   const std::string& Error() const { return error_; }
@@ -90,5 +98,8 @@ void Pump();
 void PumpWait(int max_wait_ms);
 // Transfers still in flight.
 std::size_t ActiveRequests();
+// Pumps in the engine's input phase every frame (done by itself for the
+// current engine when a request is made); once per engine.
+void AttachTo(Engine& engine);
 
 }  // namespace engine::net
