@@ -1,0 +1,42 @@
+#pragma once
+// A resource list ("res/fileinfo.xml"): every content file with its size, version, digest and
+// deleted flag, keyed by lower-cased path in the order keys were first added.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class XmlResourceList {
+ public:
+  struct Item {
+    bool Deleted = false;
+    std::string Md5;
+    std::string Path;  // as written
+    int Size = 0;
+    int Version = 0;
+  };
+
+  // Replaces the list with the "Item" elements found anywhere below the document element.
+  // False (list left empty) when the text is no XML document.
+  bool ReadFromXml(std::string_view text);
+  // Adds or replaces, in place, under the lower-cased path.
+  void AddToItems(const Item& item);
+  void Clear();
+  int GetCount() const { return static_cast<int>(order_.size()); }
+  std::vector<Item> GetAllItems() const;
+  // Case-insensitive; null when missing.
+  const Item* GetItem(std::string_view path) const;
+  // Items whose path ends with `ext` and that are not deleted, in list order.
+  std::vector<Item> FindItem(std::string_view ext) const;
+  // The list as its file text: declaration, "FileInfo", one "Item" per entry, no indentation.
+  std::string ToXml() const;
+  // Overwrites `filePath` with ToXml(); false with a log line on failure.
+  bool Save(const std::string& filePath) const;
+
+  static std::string Lower(std::string_view text);
+
+ private:
+  std::vector<std::string> order_;
+  std::unordered_map<std::string, Item> itemDir;
+};
