@@ -177,3 +177,32 @@ TEST(MDebug, SilentUnlessTheLogSwitchIsOn) {
 }
 
 }  // namespace
+
+#include "framework/start_options.h"
+
+namespace {
+TEST(StartOptions, ServerAndLogFromTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    Define::Server server;
+    bool log;
+  } cases[] = {
+      {{}, true, Define::Server::Office, false},
+      {{"--headless", "--log"}, true, Define::Server::Office, true},
+      {{"--server", "home"}, true, Define::Server::Home, false},
+      {{"--server=debug", "--log"}, true, Define::Server::DebugOnline, true},
+      {{"--server", "release", "--screenshot", "x.png"}, true, Define::Server::ReleaseOnline, false},
+      {{"--server"}, false, Define::Server::Office, false},
+      {{"--server", "moon", "--log"}, false, Define::Server::Office, false},
+  };
+  for (const auto& c : cases) {
+    StartOptions o;
+    std::string err;
+    EXPECT_EQ(o.Parse(c.args, err), c.ok);
+    EXPECT_EQ(err.empty(), c.ok);
+    EXPECT_EQ(o.server, c.server);
+    EXPECT_EQ(o.showLog, c.log);
+  }
+}
+}  // namespace
