@@ -56,7 +56,9 @@ struct RunOptions {
 };
 
 // The engine: scene graph, clock, scheduler, frame loop. One is current at a
-// time (the last one made); nodes and the Time shortcuts use it.
+// time (the last one made); nodes and the Time shortcuts use it. Destroying
+// the engine destroys every node, running OnDisable and OnDestroy, so what
+// those hooks touch must outlive it.
 class Engine {
  public:
   Engine();
