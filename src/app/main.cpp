@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/platform/paths.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine::log::SetEnabled(opts.log);
+  if (!opts.dataDir.empty()) engine::platform::SetPersistentDataPath(opts.dataDir);
 
   engine::Engine engine;
   std::signal(SIGINT, OnSignal);

@@ -111,6 +111,7 @@ class Component : public Object {
   bool started_ = false;
   bool destroyCalled_ = false;
   std::uint64_t serial_ = 0;
+  std::size_t liveIndex_ = 0;  // slot in the engine's update list
   int invokeCount_ = 0;
   int routineCount_ = 0;
   std::unordered_map<std::string, std::function<void()>> operations_;

@@ -159,16 +159,32 @@ void Engine::PollEvents() {
 }
 
 void Engine::Register(Component* c) {
-  if (!live_.empty() && live_.back()->serial_ > c->serial_) liveUnsorted_ = true;
+  if (!live_.empty() && live_.back() && live_.back()->serial_ > c->serial_) liveUnsorted_ = true;
+  c->liveIndex_ = live_.size();
   live_.push_back(c);
 }
 
 void Engine::Unregister(Component* c) {
-  auto it = std::find(live_.begin(), live_.end(), c);
-  if (it != live_.end()) *it = nullptr;
+  if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) {
+    live_[c->liveIndex_] = nullptr;
+    liveHoles_ = true;
+  }
+}
+
+void Engine::CompactLive() {
+  if (!liveHoles_ && !liveUnsorted_) return;
+  liveHoles_ = false;
+  std::erase(live_, nullptr);
+  if (liveUnsorted_) {
+    std::stable_sort(live_.begin(), live_.end(),
+                     [](Component* a, Component* b) { return a->serial_ < b->serial_; });
+    liveUnsorted_ = false;
+  }
+  for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = i;
 }
 
 void Engine::RunStarts() {
+  if (liveUnsorted_) CompactLive();
   // Components made by a Start start in the same frame.
   for (int pass = 0; pass < 16; ++pass) {
     auto snapshot = live_;
@@ -183,13 +199,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates() {
-  if (liveUnsorted_) {
-    std::stable_sort(live_.begin(), live_.end(), [](Component* a, Component* b) {
-      if (!a || !b) return a && !b;
-      return a->serial_ < b->serial_;
-    });
-    liveUnsorted_ = false;
-  }
+  if (liveUnsorted_) CompactLive();
   auto snapshot = live_;
   for (Component* c : snapshot) {
     if (!c || !c->started_ || !c->IsAlive() || !c->IsActiveAndEnabled()) continue;
@@ -210,7 +220,7 @@ void Engine::RunDestroys() {
         DestroyComponentNow(c);
     }
   }
-  std::erase(live_, nullptr);
+  CompactLive();
 }
 
 namespace {
@@ -275,7 +285,7 @@ void Engine::DestroyComponentNow(Component* c) {
 void Engine::ClearScene() {
   auto roots = sceneRoots_;
   for (auto& r : roots) TearDown(r.get());
-  std::erase(live_, nullptr);
+  CompactLive();
 }
 
 void Engine::RunRender() {

@@ -147,6 +147,7 @@ class Engine {
   void TearDown(Node* node);
   void Register(Component* c);
   void Unregister(Component* c);
+  void CompactLive();
   void QueueDestroy(Object* o);
   std::vector<std::shared_ptr<Node>>& RootList(bool persistent) {
     return persistent ? persistentRoots_ : sceneRoots_;
@@ -162,6 +163,7 @@ class Engine {
   std::vector<std::shared_ptr<Node>> persistentRoots_;
   std::vector<Component*> live_;  // awake components in creation order
   bool liveUnsorted_ = false;
+  bool liveHoles_ = false;
   std::vector<std::shared_ptr<Object>> destroyQueue_;
   std::vector<std::shared_ptr<System>> systems_[kPhaseCount];
   std::vector<std::shared_ptr<Hook>> hooks_;
