@@ -178,4 +178,95 @@ TEST(Invoke, FiresWhileHiddenStopsWhenDestroyedAndMayRestartItself) {
   EXPECT_LE(ticks, before + 1);  // at most the frame of the destroy
 }
 
+engine::Routine Forever(int& steps) {
+  for (;;) {
+    ++steps;
+    co_await engine::NextFrame{};
+  }
+}
+
+engine::Routine Join(engine::RoutineHandle other, bool& joined) {
+  co_await other;
+  joined = true;
+}
+
+TEST(Routine, StopOneStopAllAndStopWithTheOwner) {
+  Engine e;
+  Host* h = MakeHost();
+  Host* watcher = MakeHost("watcher");
+  int a = 0, b = 0;
+  bool joined = false;
+  auto ha = h->StartRoutine(Forever(a));
+  auto hb = h->StartRoutine(Forever(b));
+  watcher->StartRoutine(Join(ha, joined));
+  e.StepFrames(2);
+  EXPECT_EQ(a, 3);
+  h->StopRoutine(ha);
+  e.StepFrames(1);  // the join sees it ended in the next routine phase
+  EXPECT_TRUE(joined);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 4);
+  h->StopAllRoutines();
+  e.StepFrames(1);
+  EXPECT_EQ(b, 4);
+
+  int c = 0;
+  h->StartRoutine(Forever(c));
+  engine::Destroy(h->GetNode());
+  e.StepFrames(3);
+  EXPECT_EQ(c, 1);  // skipped in the frame it was going, gone after
+  EXPECT_EQ(e.Routines().Count(), 0u);
+}
+
+struct SelfStopper : engine::Component {
+  int steps = 0;
+  engine::Routine Run() {
+    for (;;) {
+      ++steps;
+      if (steps == 2) GetNode()->SetActive(false);  // stops this very routine
+      co_await engine::NextFrame{};
+    }
+  }
+};
+
+TEST(Routine, DeactivatingFromInsideItsOwnStepEndsItAtTheWait) {
+  Engine e;
+  auto* s = Node::Create("s")->AddComponent<SelfStopper>();
+  auto h = s->StartRoutine(s->Run());
+  e.StepFrames(3);
+  EXPECT_EQ(s->steps, 2);
+  EXPECT_TRUE(h.IsDone());
+}
+
+TEST(Invoke, RepeatingCallCancelsItselfFromItsCallback) {
+  Engine e;
+  Host* h = MakeHost();
+  int n = 0;
+  h->InvokeRepeating("Tick", 0.1, 0.1, [&] {
+    if (++n == 3) h->CancelInvoke("Tick");
+  });
+  e.RunFrame(1.0);  // ten periods elapsed, but it cancels on the third
+  EXPECT_EQ(n, 3);
+  EXPECT_FALSE(h->IsInvoking("Tick"));
+}
+
+TEST(Invoke, RestartInsideCallbackKeepsOneScheduleAndNamedOperationsWork) {
+  Engine e;
+  Host* h = MakeHost();
+  std::vector<double> at;
+  h->SetOperation("RefreshTime", [&] { at.push_back(engine::Time::Now()); });
+  h->InvokeRepeating("RefreshTime", 0, 0.1);
+  e.Step(0.05);
+  // Restart the tick from now, as a fresh server time does.
+  h->CancelInvoke("RefreshTime");
+  h->InvokeRepeating("RefreshTime", 0, 0.1);
+  at.clear();
+  e.Step(0.25);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[0], 0.05 + 1.0 / 60, 1e-6);  // first frame after the restart
+  EXPECT_NEAR(at[2] - at[1], 0.1, 1e-6);
+  h->Invoke("Missing", 0);  // no such operation: logged, nothing scheduled
+  EXPECT_FALSE(h->IsInvoking("Missing"));
+}
+
 }  // namespace
