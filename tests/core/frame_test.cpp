@@ -125,4 +125,24 @@ TEST(Frame, QuitEndsTheLoop) {
   EXPECT_EQ(e.GetClock().FrameCount(), 4);
 }
 
+struct Saver : engine::Component {
+  std::vector<std::string>* log = nullptr;
+  void Awake() override {
+    GetEngine()->Quitting.Subscribe(this, [this] { log->push_back("save"); });
+  }
+  void OnDestroy() override { log->push_back("OnDestroy"); }
+};
+
+TEST(Frame, QuittingComesBeforeTheTeardown) {
+  std::vector<std::string> log;
+  {
+    Engine e;
+    auto s = std::make_shared<Saver>();
+    s->log = &log;
+    Node::Create("keep")->AttachComponent(s);
+    e.StepFrames(1);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"save", "OnDestroy"}));
+}
+
 }  // namespace

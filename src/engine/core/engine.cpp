@@ -25,6 +25,8 @@ Engine::Engine() : scenes_(*this), invokes_(*this), routines_(*this) {
 Engine::~Engine() {
   Engine* saved = g_current;
   g_current = this;
+  Quitting.Raise();
+  Quitting.Clear();
   routines_.Clear();
   invokes_.Clear();
   for (auto& list : {sceneRoots_, persistentRoots_})

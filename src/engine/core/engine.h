@@ -91,6 +91,9 @@ class Engine {
   double FixedStep() const { return fixedStep_; }
   void SetFixedStep(double seconds);
   void Quit() { quit_ = true; }
+  // Raised once when the engine shuts down, before any node is destroyed
+  // (what must be saved at quit is saved here).
+  Event<> Quitting;
   bool QuitRequested() const { return quit_; }
   Phase CurrentPhase() const { return phase_; }
   bool InFrame() const { return inFrame_; }
