@@ -1,5 +1,7 @@
 #include "protocol/proto_id.h"
 
+#include "protocol/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -87,6 +89,25 @@ TEST(ProtoId, NumbersOutsideTheTableHaveNoName) {
   std::set<std::string_view> names;
   for (int32_t id = ProtoID::First; id <= ProtoID::Last; ++id) names.insert(ProtoID::Name(id));
   EXPECT_EQ(names.size(), 64u);
+}
+
+TEST(ProtoId, EachIdMakesItsClass) {
+  const std::set<int32_t> kNoClass = {9, 11, 13, 15, 25, 51};
+  for (const IdRow& row : kIds) {
+    SCOPED_TRACE(row.name);
+    auto msg = ProtoID::NewMessage(row.id);
+    if (kNoClass.count(row.id)) {
+      EXPECT_EQ(msg, nullptr);
+      continue;
+    }
+    ASSERT_NE(msg, nullptr);
+    std::string want = "proto." + std::string(row.name);
+    if (row.id == ProtoID::C2SChangePassword) want = "proto.C2SUpdatePassword";
+    if (row.id == ProtoID::S2CChangePassword) want = "proto.S2CUpdatePassword";
+    EXPECT_EQ(msg->TypeName(), want);
+  }
+  EXPECT_EQ(ProtoID::NewMessage(0), nullptr);
+  EXPECT_EQ(ProtoID::NewMessage(65), nullptr);
 }
 
 }  // namespace
