@@ -1,0 +1,196 @@
+#include "engine/physics/physics_world.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/engine.h"
+#include "engine/core/safe_call.h"
+#include "engine/physics/box_collider2d.h"
+#include "engine/physics/contact.h"
+#include "engine/physics/rigidbody2d.h"
+
+namespace engine::physics {
+namespace {
+
+BoxCollider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<BoxCollider2D*>(f->GetUserData().pointer); }
+
+std::pair<const BoxCollider2D*, const BoxCollider2D*> Key(const BoxCollider2D* a, const BoxCollider2D* b) {
+  return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+bool Heavy(b2Fixture* f) {
+  auto* c = ColliderOf(f);
+  if (!c) return false;
+  if (c->NodeDriven()) return true;
+  auto* rb = c->AttachedRigidbody();
+  return rb && rb->Type() == BodyType::Kinematic;
+}
+
+}  // namespace
+
+class PhysicsWorld::Listener final : public b2ContactListener {
+ public:
+  explicit Listener(PhysicsWorld& w) : w_(w) {}
+  void BeginContact(b2Contact* c) override { w_.OnBegin(c->GetFixtureA(), c->GetFixtureB()); }
+  void EndContact(b2Contact* c) override { w_.OnEnd(c->GetFixtureA(), c->GetFixtureB()); }
+  // Bodies that follow their nodes only detect each other; they never push.
+  void PreSolve(b2Contact* c, const b2Manifold*) override {
+    if (Heavy(c->GetFixtureA()) && Heavy(c->GetFixtureB())) c->SetEnabled(false);
+  }
+
+ private:
+  PhysicsWorld& w_;
+};
+
+class PhysicsWorld::Filter final : public b2ContactFilter {
+ public:
+  explicit Filter(PhysicsWorld& w) : w_(w) {}
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return w_.ShouldCollide(a, b); }
+
+ private:
+  PhysicsWorld& w_;
+};
+
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      listener_(std::make_unique<Listener>(*this)),
+      filter_(std::make_unique<Filter>(*this)) {
+  for (auto& row : matrix_) row.set();
+  world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(filter_.get());
+  world_->SetAllowSleeping(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components that outlive the world must not touch its bodies.
+  world_->SetContactListener(nullptr);
+}
+
+std::shared_ptr<PhysicsWorld> PhysicsWorld::Shared(Engine& engine) {
+  static std::unordered_map<Engine*, std::weak_ptr<PhysicsWorld>> worlds;
+  auto& slot = worlds[&engine];
+  if (auto w = slot.lock()) return w;
+  std::shared_ptr<PhysicsWorld> w(new PhysicsWorld());
+  slot = w;
+  // The frame system holds the world, so it goes with the engine.
+  Engine* e = &engine;
+  engine.AddFrameSystem(Phase::Physics, w.get(), [w, e] { w->Simulate(e->GetClock().DeltaTime()); });
+  return w;
+}
+
+PhysicsWorld& PhysicsWorld::Of(Engine& engine) { return *Shared(engine); }
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  matrix_[a][b] = collide;
+  matrix_[b][a] = collide;
+  for (auto* c : colliders_)
+    if (c->Fixture()) c->Fixture()->Refilter();
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return matrix_[a][b];
+}
+
+bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) const {
+  auto* ca = ColliderOf(a);
+  auto* cb = ColliderOf(b);
+  if (!ca || !cb || !ca->GetNode() || !cb->GetNode()) return false;
+  return LayersCollide(ca->GetNode()->Layer(), cb->GetNode()->Layer());
+}
+
+std::size_t PhysicsWorld::BodyCount() const { return static_cast<std::size_t>(world_->GetBodyCount()); }
+
+void PhysicsWorld::Add(Rigidbody2D* body) {
+  if (std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end()) bodies_.push_back(body);
+}
+void PhysicsWorld::Remove(Rigidbody2D* body) { std::erase(bodies_, body); }
+void PhysicsWorld::Add(BoxCollider2D* c) {
+  if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
+}
+void PhysicsWorld::Remove(BoxCollider2D* c) { std::erase(colliders_, c); }
+
+void PhysicsWorld::OnBegin(b2Fixture* a, b2Fixture* b) {
+  auto* ca = ColliderOf(a);
+  auto* cb = ColliderOf(b);
+  if (!ca || !cb) return;
+  const bool trigger = a->IsSensor() || b->IsSensor();
+  touching_[Key(ca, cb)] = Touch{Ref<BoxCollider2D>(ca), Ref<BoxCollider2D>(cb), trigger, steps_};
+  pending_.push_back(Event{EventKind::Enter, Ref<BoxCollider2D>(ca), Ref<BoxCollider2D>(cb), trigger});
+}
+
+void PhysicsWorld::OnEnd(b2Fixture* a, b2Fixture* b) {
+  auto* ca = ColliderOf(a);
+  auto* cb = ColliderOf(b);
+  if (!ca || !cb) return;
+  auto it = touching_.find(Key(ca, cb));
+  if (it == touching_.end()) return;
+  pending_.push_back(Event{EventKind::Exit, it->second.a, it->second.b, it->second.trigger});
+  touching_.erase(it);
+}
+
+void PhysicsWorld::Simulate(double seconds) {
+  const double step = settings_.fixedStep > 0 ? settings_.fixedStep : 0.02;
+  accumulator_ += seconds;
+  int n = 0;
+  while (accumulator_ >= step - 1e-9 && n < settings_.maxStepsPerFrame) {
+    StepOnce();
+    accumulator_ -= step;
+    ++n;
+  }
+  if (n == settings_.maxStepsPerFrame) accumulator_ = std::min(accumulator_, step);
+}
+
+void PhysicsWorld::StepOnce() {
+  world_->SetGravity(b2Vec2(ToMetres(settings_.gravity.x), ToMetres(settings_.gravity.y)));
+  for (auto* rb : std::vector<Rigidbody2D*>(bodies_)) rb->BeforeStep(*this);
+  for (auto* c : std::vector<BoxCollider2D*>(colliders_)) c->Sync(*this);
+  ++steps_;
+  const double step = settings_.fixedStep > 0 ? settings_.fixedStep : 0.02;
+  world_->Step(static_cast<float>(step), settings_.velocityIterations, settings_.positionIterations);
+  for (auto* rb : std::vector<Rigidbody2D*>(bodies_)) rb->AfterStep(*this);
+  Dispatch();
+}
+
+void PhysicsWorld::Dispatch() {
+  // Handlers may disable colliders, which adds exits behind the ones running.
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const Event e = pending_[i];
+    const Call call = e.kind == EventKind::Enter ? Call::Enter : Call::Exit;
+    Deliver(call, e.a, e.b, e.trigger);
+    Deliver(call, e.b, e.a, e.trigger);
+  }
+  pending_.clear();
+  std::vector<Touch> staying;
+  for (const auto& [key, t] : touching_)
+    if (t.since < steps_) staying.push_back(t);
+  for (const auto& t : staying) {
+    Deliver(Call::Stay, t.a, t.b, t.trigger);
+    Deliver(Call::Stay, t.b, t.a, t.trigger);
+  }
+}
+
+void PhysicsWorld::Deliver(Call call, const Ref<BoxCollider2D>& self_ref, const Ref<BoxCollider2D>& other_ref,
+                           bool trigger) {
+  BoxCollider2D* self = self_ref.Get();
+  BoxCollider2D* other = other_ref.Get();
+  if (!self || !self->GetNode()) return;
+  if (call != Call::Exit && (!other || !self->IsActiveAndEnabled() || !other->IsActiveAndEnabled())) return;
+  Node* node = self->GetNode();
+  Contact2D contact{self, other, other ? other->GetNode() : nullptr, trigger};
+  const auto components = node->Components();
+  for (const auto& comp : components) {
+    auto* handler = dynamic_cast<ContactHandler*>(comp.get());
+    if (!handler || !comp->IsActiveAndEnabled()) continue;
+    switch (call) {
+      case Call::Enter: SafeCall("contact enter", comp.get(), [&] { handler->OnContactEnter(contact); }); break;
+      case Call::Stay: SafeCall("contact stay", comp.get(), [&] { handler->OnContactStay(contact); }); break;
+      case Call::Exit: SafeCall("contact exit", comp.get(), [&] { handler->OnContactExit(contact); }); break;
+    }
+  }
+}
+
+}  // namespace engine::physics
