@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/content/loader.h"
 #include "framework/mdebug.h"
 
 bool Utility::CreateDirByFilePath(const std::string& filePath) {
@@ -16,4 +17,11 @@ bool Utility::CreateDirByFilePath(const std::string& filePath) {
     return false;
   }
   return true;
+}
+
+bool Utility::CheckKwel(const engine::content::Loader* loader) {
+  if (!loader) return false;
+  if (loader->Error().empty()) return true;
+  MDebug::Log(loader->Error());
+  return false;
 }

@@ -35,6 +35,9 @@ class XmlResourceList {
   bool Save(const std::string& filePath) const;
 
   static std::string Lower(std::string_view text);
+  // A list path must be relative and stay inside the content folder: no "..", no leading "/",
+  // no "\\", no ":" and no empty part.
+  static bool IsSafePath(std::string_view path);
 
  private:
   std::vector<std::string> order_;
