@@ -1,9 +1,11 @@
 #pragma once
 // Process-wide state of the game and small shared operations. Survives every scene change.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "engine/time/routine.h"
 #include "framework/define.h"
 
 class Global {
@@ -25,4 +27,17 @@ class Global {
   // English one otherwise. A missing row gives an empty text and a log line.
   static std::string LanguageText(int id);
   static bool IsChineseLanguage(std::int32_t language) { return language == 6 || language == 40 || language == 41; }
+
+  // Content loading (asset_loader, global_pools.h). LoadBin reads the reference data into the
+  // table store and reports whether it decoded; start-up stops on false.
+  using OnDelegateBinLoaded = std::function<void(bool)>;
+  static engine::Routine LoadBin(OnDelegateBinLoaded callBack);
+  // A pool of copies of a model, effect or UI template on a new scene object named after T,
+  // with a new T attached beside it; defined in framework/global_pools.h.
+  template <class T>
+  static T* AddModelObjectPool(const std::string& bundleName, int maxCount, int initCount);
+  template <class T>
+  static T* AddEffectObjectPool(const std::string& bundleName, int maxCount, int initCount);
+  template <class T>
+  static T* AddUIObjectPool(const std::string& bundleName, int maxCount, int initCount);
 };
