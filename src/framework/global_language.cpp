@@ -1,10 +1,14 @@
 #include <string>
 
+#include "data/global_config.h"
 #include "framework/global.h"
 #include "framework/mdebug.h"
 
-// The language table arrives with the table store; until then every text is missing.
 std::string Global::LanguageText(int id) {
-  MDebug::LogError("language text missing: " + std::to_string(id));
-  return {};
+  auto row = GlobalConfig::GetLanguageReference(id);
+  if (!row) {
+    MDebug::LogError("language text missing: " + std::to_string(id));
+    return {};
+  }
+  return IsChineseLanguage(Language) ? row->chinese_name() : row->english_name();
 }
