@@ -1,0 +1,100 @@
+#include "engine/device/host_bridge.h"
+
+#include <fmt/format.h>
+
+#include <unordered_map>
+
+#include "engine/core/engine.h"
+#include "engine/core/safe_call.h"
+#include "engine/device/desktop_host.h"
+#include "engine/log/log.h"
+
+namespace engine::device {
+namespace {
+
+std::unique_ptr<HostBridge>& Global() {
+  static std::unique_ptr<HostBridge> host;
+  return host;
+}
+
+}  // namespace
+
+HostValue HostBridge::GetSystemService(const HostObject& context, std::string_view service) {
+  return Call(context, "getSystemService", {std::string(service)});
+}
+
+void HostBridge::PostMessage(std::string node_name, std::string method, std::string text) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back({std::move(node_name), std::move(method), std::move(text)});
+}
+
+std::size_t HostBridge::PendingMessages() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+std::size_t HostBridge::DeliverMessages(Engine& engine) {
+  std::deque<Message> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(queue_);
+  }
+  std::size_t delivered = 0;
+  for (const auto& m : batch) {
+    Node* node = engine.FindNode(m.node);
+    if (!node) {
+      log::Error(fmt::format("host message {} for a missing node \"{}\"", m.method, m.node));
+      continue;
+    }
+    bool any = false;
+    const auto components = node->Components();
+    for (const auto& c : components) {
+      auto* receiver = dynamic_cast<HostMessageReceiver*>(c.get());
+      if (!receiver || !c->IsActiveAndEnabled()) continue;
+      any = true;
+      SafeCall("host message", c.get(), [&] { receiver->OnHostMessage(m.method, m.text); });
+    }
+    if (any)
+      ++delivered;
+    else
+      log::Error(fmt::format("host message {}: node \"{}\" has no receiver", m.method, m.node));
+  }
+  return delivered;
+}
+
+HostBridge& Host() {
+  auto& host = Global();
+  if (!host) host = std::make_unique<DesktopHost>();
+  if (Engine* e = Engine::CurrentOrNull()) AttachTo(*e);
+  return *host;
+}
+
+void SetHost(std::unique_ptr<HostBridge> host) { Global() = std::move(host); }
+
+void AttachTo(Engine& engine) {
+  static std::unordered_map<Engine*, std::weak_ptr<int>> attached;
+  auto& slot = attached[&engine];
+  if (!slot.expired()) return;
+  auto token = std::make_shared<int>(0);
+  slot = token;
+  Engine* e = &engine;
+  engine.AddFrameSystem(Phase::Input, &attached, [token, e] {
+    if (Global() && Global()->PendingMessages() > 0) Global()->DeliverMessages(*e);
+  });
+}
+
+std::string DescribeCall(const HostObject& target, std::string_view method, const std::vector<HostArg>& args) {
+  std::string out = (target.description.empty() ? std::string("?") : target.description) + "." + std::string(method) + "(";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i) out += ", ";
+    if (const auto* s = std::get_if<std::string>(&args[i]))
+      out += "\"" + *s + "\"";
+    else if (const auto* n = std::get_if<std::int32_t>(&args[i]))
+      out += std::to_string(*n);
+    else
+      out += std::to_string(std::get<std::int64_t>(args[i])) + "L";
+  }
+  return out + ")";
+}
+
+}  // namespace engine::device

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/device/desktop_host.h"
+#include "engine/device/host_bridge.h"
+#include "engine/device/recording_host.h"
+#include "engine/log/log.h"
+
+using namespace engine;
+using namespace engine::device;
+
+namespace {
+
+class Receiver : public Component, public HostMessageReceiver {
+ public:
+  std::vector<std::string> got;
+  void OnHostMessage(std::string_view method, std::string_view text) override {
+    got.push_back(std::string(method) + ":" + std::string(text));
+  }
+};
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::SetEnabled(true);
+    log::SetSink([this](log::Level, std::string_view line) { lines_.emplace_back(line); });
+  }
+  void TearDown() override {
+    log::SetSink({});
+    SetHost(nullptr);
+  }
+  bool Logged(const std::string& part) const {
+    for (const auto& l : lines_)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  Engine engine_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(DeviceTest, DesktopAnswersARewardedVideoNextFrame) {
+  Node* sdk = Node::Create("SDKManager");
+  auto* r = sdk->AddComponent<Receiver>();
+  HostBridge& host = Host();
+  HostValue activity = host.GetStatic("com.ramparts.Player", "currentActivity");
+  ASSERT_EQ(activity.kind, HostValue::Kind::Object);
+  host.Call(activity.object, "onShowRewardVideoAD");
+  EXPECT_TRUE(r->got.empty());  // not from inside the call
+  engine_.StepFrames(1);
+  EXPECT_EQ(r->got, std::vector<std::string>{"OnShowRewardVideoADFinished:"});
+  engine_.StepFrames(3);
+  EXPECT_EQ(r->got.size(), 1u);
+  EXPECT_TRUE(Logged("currentActivity.onShowRewardVideoAD()"));
+}
+
+TEST_F(DeviceTest, DesktopLogsCallsAndHasNoVibrator) {
+  DesktopHost host;
+  HostObject activity = host.GetStatic("com.ramparts.Player", "currentActivity").object;
+  host.Call(activity, "setAnalytics", {std::string("custom_7_victory")});
+  EXPECT_TRUE(Logged("currentActivity.setAnalytics(\"custom_7_victory\")"));
+  HostValue name = host.GetStatic("android.content.Context", "VIBRATOR_SERVICE");
+  ASSERT_EQ(name.kind, HostValue::Kind::Text);
+  EXPECT_EQ(name.text, "vibrator");
+  HostValue context = host.Call(activity, "getApplicationContext");
+  HostValue vibrator = host.GetSystemService(context.object, name.text);
+  ASSERT_TRUE(vibrator.object.Valid());
+  EXPECT_EQ(vibrator.object.description, "vibrator");
+  host.Call(vibrator.object, "vibrate", {std::int64_t{200}});
+  EXPECT_TRUE(Logged("vibrator.vibrate(200L)"));
+  EXPECT_FALSE(host.Call(vibrator.object, "hasVibrator").boolean);
+  EXPECT_EQ(host.PendingMessages(), 0u);  // only the video is answered
+}
+
+TEST_F(DeviceTest, RecordingHostRecordsEveryCall) {
+  auto owned = std::make_unique<RecordingHost>();
+  RecordingHost* rec = owned.get();
+  SetHost(std::move(owned));
+  rec->SetResult("hasVibrator", HostValue::Bool(true));
+  HostObject activity = Host().GetStatic("Player", "currentActivity").object;
+  Host().Call(activity, "setAnalytics", {std::string("start_pvp")});
+  Host().Call(activity, "setAnalytics", {std::string("pvp_fail")});
+  EXPECT_TRUE(Host().Call(activity, "hasVibrator").boolean);
+  Host().Call(activity, "vibrate", {std::int64_t{50}});
+  ASSERT_EQ(rec->Calls().size(), 5u);
+  EXPECT_EQ(rec->Calls()[0].target, "Player.currentActivity");
+  auto analytics = rec->CallsOf("setAnalytics");
+  ASSERT_EQ(analytics.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(analytics[1].args.at(0)), "pvp_fail");
+  EXPECT_EQ(std::get<std::int64_t>(rec->CallsOf("vibrate").at(0).args.at(0)), 50);
+  // A recording host sends no message by itself.
+  EXPECT_EQ(rec->PendingMessages(), 0u);
+}
+
+TEST_F(DeviceTest, MessagesReachOnlyActiveReceiversOfThatNode) {
+  auto owned = std::make_unique<RecordingHost>();
+  RecordingHost* rec = owned.get();
+  SetHost(std::move(owned));
+  Node* sdk = Node::Create("SDKManager");
+  auto* a = sdk->AddComponent<Receiver>();
+  auto* b = sdk->AddComponent<Receiver>();
+  b->SetEnabled(false);
+  Node* other = Node::Create("Other");
+  auto* c = other->AddComponent<Receiver>();
+  struct Case {
+    const char* node;
+    std::size_t delivered;
+  };
+  const Case cases[] = {{"SDKManager", 1}, {"Nobody", 0}, {"Other", 1}};
+  for (const auto& k : cases) rec->PostMessage(k.node, "OnShowRewardVideoADFinished", "done");
+  EXPECT_EQ(rec->DeliverMessages(engine_), 2u);
+  EXPECT_EQ(a->got.size(), 1u);
+  EXPECT_TRUE(b->got.empty());
+  EXPECT_EQ(c->got.size(), 1u);
+  EXPECT_TRUE(Logged("missing node \"Nobody\""));
+  // A hidden node is not found.
+  sdk->SetActive(false);
+  rec->PostMessage("SDKManager", "m", "");
+  EXPECT_EQ(rec->DeliverMessages(engine_), 0u);
+}
+
+TEST_F(DeviceTest, MessagesFromAnotherThreadArriveInAFrame) {
+  Node* sdk = Node::Create("SDKManager");
+  auto* r = sdk->AddComponent<Receiver>();
+  HostBridge& host = Host();
+  std::thread t([&] {
+    for (int i = 0; i < 100; ++i) host.PostMessage("SDKManager", "Tick", std::to_string(i));
+  });
+  t.join();
+  EXPECT_TRUE(r->got.empty());
+  engine_.StepFrames(1);
+  ASSERT_EQ(r->got.size(), 100u);
+  EXPECT_EQ(r->got.back(), "Tick:99");
+}
+
+}  // namespace
