@@ -141,9 +141,13 @@ const BadSource kBadSources[] = {
      R"(levels of building type 1: number 3 is missing)"},
     {"main base without hit points", [](const Sources& s) { s.Replace("building_level.xml", R"(hp="100")", R"(hp="0")"); },
      R"(BuildingLevelReference row 1: field "hp": 0 is outside)"},
+    {"walking monster without speed", [](const Sources& s) { s.Replace("pve_monster.xml", R"(spd="40")", R"(spd="0")"); },
+     R"(PVEMonsterReference row 1: field "spd": 0 is outside 1\.\.)"},
     {"shift cage with one group", [](const Sources& s) { s.Replace("tower.xml", R"(box_through="0,1|1,3")", R"(box_through="0,1")"); },
      R"(field "box_through": a shift cage needs two groups)"},
 };
+
+void PrintTo(const BadSource& b, std::ostream* os) { *os << b.what; }
 
 class RejectedSource : public ::testing::TestWithParam<BadSource> {};
 

@@ -286,7 +286,9 @@ class Checker {
       auto etype = Need(t, r, "etype", 0, 6);
       Need(t, r, "hp", 1);
       NeedText(t, r, "icon");
-      NotNegative(t, r, {"atk", "spd", "through_time"});
+      NotNegative(t, r, {"atk", "through_time"});
+      // Only a monster of kind None stands still; any other with no speed never arrives or leaves.
+      Range(t, r, "spd", etype && *etype != 0 ? 1 : 0, INT32_MAX);
       if (etype == 2) Range(t, r, "fly_height", 0, kFlightRows - 1);
       if (t.info->FieldIndex("drop_item_id") >= 0) {
         if (auto item = IntField(t, r, "drop_item_id"); item && !itemIds_.count(*item)) {
