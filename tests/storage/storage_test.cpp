@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/engine.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/platform.h"
 #include "engine/storage/credentials.h"
@@ -216,6 +217,25 @@ TEST(Platform, QuitHandlersRunOnceInOrder) {
   engine::platform::RunQuitHandlers();
   EXPECT_EQ(order, (std::vector<int>{1, 3}));
   for (int id : {a, b, c}) engine::platform::RemoveQuitHandler(id);
+  engine::platform::ClearQuitRequest();
+}
+
+TEST(Platform, QuitStopsTheEngineAndRunsHandlersAtShutdown) {
+  engine::platform::ClearQuitRequest();
+  int ran = 0;
+  int id = 0;
+  {
+    engine::Engine e;
+    id = engine::platform::AddQuitHandler([&] { ++ran; });
+    e.AddFrameSystem(engine::Phase::Update, &ran, [] { engine::platform::Quit(); });
+    engine::RunOptions run;
+    run.frames = 100;
+    e.Run(run);
+    EXPECT_LT(e.GetClock().FrameCount(), 5);
+    EXPECT_EQ(ran, 0);
+  }
+  EXPECT_EQ(ran, 1);
+  engine::platform::RemoveQuitHandler(id);
   engine::platform::ClearQuitRequest();
 }
 

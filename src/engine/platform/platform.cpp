@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/net/url.h"
 
@@ -52,7 +53,18 @@ std::string_view KindName(PlatformKind kind) {
   return "Android";
 }
 
-void Quit() { g_quit = true; }
+void AttachTo(Engine& engine) {
+  if (engine.Quitting.HasOwner(&g_handlers)) return;
+  engine.Quitting.Subscribe(&g_handlers, [] { RunQuitHandlers(); });
+}
+
+void Quit() {
+  g_quit = true;
+  if (Engine* e = Engine::CurrentOrNull()) {
+    AttachTo(*e);
+    e->Quit();
+  }
+}
 bool QuitRequested() { return g_quit; }
 void ClearQuitRequest() {
   g_quit = false;
@@ -62,6 +74,7 @@ void ClearQuitRequest() {
 int AddQuitHandler(std::function<void()> fn) {
   const int id = g_next_handler++;
   g_handlers.emplace_back(id, std::move(fn));
+  if (Engine* e = Engine::CurrentOrNull()) AttachTo(*e);
   return id;
 }
 
