@@ -1,0 +1,12 @@
+#include "framework/loading_hooks.h"
+
+#include "framework/hooks.h"
+#include "framework/sdk_manager.h"
+#include "framework/sound_manager.h"
+
+void InstallLoadingHooks() {
+  // The sound service is made only at the end of the content update: until then these do nothing.
+  Hooks::PlayMusic = [](const std::string& music) { SoundManager::Music(music); };
+  Hooks::PlaySound = [](const std::string& sound) { SoundManager::Sound(sound); };
+  Hooks::TouchDeviceBridge = [] { SDKManager::GetInstance(); };
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the framework's seams to the sound service and the device bridge.
+void InstallLoadingHooks();
