@@ -656,6 +656,8 @@ class Emitter:
         c.append("  Clear();")
         c.append("  const int64_t end = ParseEnd(index, msg_size);")
         c.append("  int64_t pos = index;")
+        for f in lists:
+            c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks;")
         c.append("  while (pos < end) {")
         c.append("    int32_t rl = 0;")
         c.append("    const int32_t tag = ReadInt(buf, static_cast<int32_t>(pos), rl);")
@@ -672,7 +674,7 @@ class Emitter:
                 c.append("        const int32_t len = ReadInt(buf, at, rl);")
                 c.append("        pos += rl;")
                 c.append("        if (len < 0 || len > end - pos) return false;")
-                c.append(f"        auto& e = {v}.emplace_back(std::make_shared<{t}>());")
+                c.append(f"        auto& e = {v}.emplace_back({f.name}_blocks.Next());")
                 c.append("        if (len > 0 && !e->Parse(buf, static_cast<int32_t>(pos), len)) return false;")
                 c.append("        pos += len;")
                 c.append("        break;")

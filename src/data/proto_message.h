@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,27 @@
 
 #include "data/varint.h"
 #include "engine/log/log.h"
+
+// Elements decoded into a list come from shared blocks: one allocation
+// per block instead of one per element. Each element's pointer shares
+// ownership of its block, so an element outlives the list that read it.
+template <class T>
+class ElementBlocks {
+ public:
+  std::shared_ptr<T> Next() {
+    if (used_ == size_) {
+      size_ = size_ == 0 ? 4 : (size_ < 64 ? size_ * 2 : 64);
+      block_ = std::make_shared<T[]>(size_);
+      used_ = 0;
+    }
+    return std::shared_ptr<T>(block_, &block_[used_++]);
+  }
+
+ private:
+  std::shared_ptr<T[]> block_;
+  size_t size_ = 0;
+  size_t used_ = 0;
+};
 
 class ProtoMessage {
  public:
@@ -41,20 +63,20 @@ class ProtoMessage {
   virtual std::string_view TypeName() const = 0;
 
   // --- varint integers -----------------------------------------------------
-  static int32_t ReadInt(std::span<const uint8_t> buf, int32_t index, int32_t& read_len) {
+  [[gnu::always_inline]] static int32_t ReadInt(std::span<const uint8_t> buf, int32_t index, int32_t& read_len) {
     uint64_t v;
     read_len = Varint::Decode(buf, index, v);
     return static_cast<int32_t>(static_cast<uint32_t>(v));
   }
-  static int32_t WriteInt(std::span<uint8_t> buf, int32_t index, int32_t val) {
+  [[gnu::always_inline]] static int32_t WriteInt(std::span<uint8_t> buf, int32_t index, int32_t val) {
     if (val >= 0) return Varint::Encode32(buf, index, static_cast<uint32_t>(val));
     return Varint::Encode64(buf, index, static_cast<uint64_t>(static_cast<int64_t>(val)));
   }
-  static int32_t WriteIntSize(int32_t val) {
+  [[gnu::always_inline]] static int32_t WriteIntSize(int32_t val) {
     return val >= 0 ? Varint::GetEncode32Size(static_cast<uint32_t>(val)) : 10;
   }
 
-  static uint32_t ReadUInt(std::span<const uint8_t> buf, int32_t index, int32_t& read_len) {
+  [[gnu::always_inline]] static uint32_t ReadUInt(std::span<const uint8_t> buf, int32_t index, int32_t& read_len) {
     uint64_t v;
     read_len = Varint::Decode(buf, index, v);
     return static_cast<uint32_t>(v);
@@ -64,7 +86,7 @@ class ProtoMessage {
   }
   static int32_t WriteUIntSize(uint32_t val) { return Varint::GetEncode32Size(val); }
 
-  static int64_t ReadLong(std::span<const uint8_t> buf, int32_t index, int32_t& read_len) {
+  [[gnu::always_inline]] static int64_t ReadLong(std::span<const uint8_t> buf, int32_t index, int32_t& read_len) {
     uint64_t v;
     read_len = Varint::Decode(buf, index, v);
     return static_cast<int64_t>(v);

@@ -20,7 +20,21 @@ class CodecOutOfRange : public CodecError {
 
 class Varint {
  public:
-  static int32_t Encode32(std::span<uint8_t> buf, int32_t index, uint32_t number) {
+  [[gnu::always_inline]] static int32_t Encode32(std::span<uint8_t> buf, int32_t index, uint32_t number) {
+    if (index >= 0 && static_cast<size_t>(index) + 5 <= buf.size()) [[likely]] {
+      uint8_t* p = buf.data() + index;
+      if (number < 0x80) {
+        p[0] = static_cast<uint8_t>(number);
+        return 1;
+      }
+      int32_t n = 0;
+      while (number >= 0x80) {
+        p[n++] = static_cast<uint8_t>(number | 0x80);
+        number >>= 7;
+      }
+      p[n++] = static_cast<uint8_t>(number);
+      return n;
+    }
     int64_t pos = index;
     while (number >= 0x80) {
       Store(buf, pos++, static_cast<uint8_t>(number | 0x80));
@@ -60,40 +74,16 @@ class Varint {
 
   // Reads one varint at index; ten bytes that all carry the continuation bit
   // read as 0. The array's end is the only end this knows.
-  static int32_t Decode(std::span<const uint8_t> buf, int32_t index, uint64_t& result) {
-    const size_t size = buf.size();
-    // Fast path: the whole ten-byte window lies inside the array.
-    if (index >= 0 && static_cast<size_t>(index) < size) {
-      const uint8_t* p = buf.data() + index;
-      if (p[0] < 0x80) {
-        result = p[0];
+  [[gnu::always_inline]] static int32_t Decode(std::span<const uint8_t> buf, int32_t index, uint64_t& result) {
+    // Most values are one byte; keep that path inline.
+    if (index >= 0 && static_cast<size_t>(index) < buf.size()) [[likely]] {
+      const uint8_t b = buf[static_cast<size_t>(index)];
+      if (b < 0x80) [[likely]] {
+        result = b;
         return 1;
       }
-      if (size - static_cast<size_t>(index) >= 10) {
-        uint64_t value = p[0] & 0x7F;
-        for (int i = 1; i < 10; ++i) {
-          const uint8_t b = p[i];
-          value |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
-          if (b < 0x80) {
-            result = value;
-            return i + 1;
-          }
-        }
-        result = 0;
-        return 10;
-      }
     }
-    uint64_t value = 0;
-    for (int i = 0; i < 10; ++i) {
-      const uint8_t b = Load(buf, static_cast<int64_t>(index) + i);
-      value |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
-      if (b < 0x80) {
-        result = value;
-        return i + 1;
-      }
-    }
-    result = 0;
-    return 10;
+    return DecodeLong(buf, index, result);
   }
 
   static int32_t Zigzag32(int32_t n) {
@@ -109,6 +99,36 @@ class Varint {
   static int64_t Dezigzag64(int64_t n) {
     const uint64_t u = static_cast<uint64_t>(n);
     return static_cast<int64_t>((u >> 1) ^ (0ull - (u & 1ull)));
+  }
+
+  [[gnu::noinline]] static int32_t DecodeLong(std::span<const uint8_t> buf, int32_t index, uint64_t& result) {
+    const size_t size = buf.size();
+    // The whole ten-byte window inside the array: no check per byte.
+    if (index >= 0 && static_cast<size_t>(index) < size && size - static_cast<size_t>(index) >= 10) {
+      const uint8_t* p = buf.data() + index;
+      uint64_t value = 0;
+      for (int i = 0; i < 10; ++i) {
+        const uint8_t b = p[i];
+        value |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
+        if (b < 0x80) {
+          result = value;
+          return i + 1;
+        }
+      }
+      result = 0;
+      return 10;
+    }
+    uint64_t value = 0;
+    for (int i = 0; i < 10; ++i) {
+      const uint8_t b = Load(buf, static_cast<int64_t>(index) + i);
+      value |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
+      if (b < 0x80) {
+        result = value;
+        return i + 1;
+      }
+    }
+    result = 0;
+    return 10;
   }
 
   // Checked single-byte access shared with the message codec.

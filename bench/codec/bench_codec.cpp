@@ -1,0 +1,231 @@
+// Decode and encode of one realistic reference-data file (thousands of rows
+// over the fourteen tables), with our classes and with libprotobuf's, on the
+// same bytes. Prints the peer/ours time ratios at the end.
+#include <benchmark/benchmark.h>
+#include <google/protobuf/arena.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "proto/messages.h"
+#include "reference_peer.pb.h"
+
+namespace {
+
+std::string Name(std::mt19937& rng, const char* stem) { return std::string(stem) + "_" + std::to_string(rng() % 1000); }
+
+const char* const kChinese[] = {"\xE7\xAE\xAD\xE5\xA1\x94", "\xE6\x80\xAA\xE7\x89\xA9\xE6\x94\xBB\xE5\x9F\x8E",
+                                "\xE9\x87\x91\xE5\xB8\x81\xE4\xB8\x8D\xE8\xB6\xB3\xEF\xBC\x8C\xE8\xAF\xB7\xE5\x85\x85\xE5\x80\xBC"};
+
+// About 4,700 rows, shaped like the game's data.
+const std::string& FileBytes() {
+  static const std::string bytes = [] {
+    std::mt19937 rng(42);
+    peer::Tables t;
+    for (int i = 1; i <= 100; ++i) {
+      auto* r = t.add_level_res();
+      r->set_id(i); r->set_level(i); r->set_exp(i * 1000);
+    }
+    for (int i = 1; i <= 2000; ++i) {
+      auto* r = t.add_language_res();
+      r->set_id(i);
+      r->set_chinese_name(kChinese[rng() % 3]);
+      r->set_english_name("Text number " + std::to_string(i) + ", with {0} in it");
+    }
+    for (int type = 1; type <= 21; ++type) {
+      for (int level = 1; level <= 10; ++level) {
+        auto* r = t.add_tower_res();
+        r->set_id(type * 100 + level); r->set_chinese_name(kChinese[0]); r->set_english_name("Arrow tower");
+        r->set_tower_id(100 + type); r->set_tower_type(type); r->set_tower_level(level);
+        r->set_main_base_level(level); r->set_gold_base_level(level); r->set_food_base_level(level);
+        r->set_wood_base_level(level); r->set_monster_tower_level(level);
+        r->set_tower_icon(Name(rng, "tower_icon")); r->set_bullet_icon(Name(rng, "bullet"));
+        r->set_scene_icon(Name(rng, "scene")); r->set_radius(1.5f * level);
+        r->set_frozen_time(1500); r->set_slowdown_permill(600); r->set_bullet_range(3);
+        r->set_bullet_through(type % 2); r->set_bullet_count(1 + level / 4); r->set_bullet_speed(400);
+        r->set_bullet_type(1 + type % 2); r->set_atk(10 * level); r->set_atk_interval(800);
+        r->set_time(60 * level * level); r->set_diamond(level); r->set_gold(500 * level);
+        r->set_food(200 * level); r->set_wood(300 * level); r->set_building_count(1);
+        r->set_box_type(1 + type % 6); r->set_box_through(type == 19 ? "c1,c2|c3" : "");
+        r->set_direction_type(type % 5); r->set_weight(level * 2);
+        r->set_center_position_x("0,40,0,-40"); r->set_center_position_y("40,0,-40,0");
+        r->set_atk_range_width(120); r->set_atk_range_height(80); r->set_slowdown_time(2000);
+        r->set_atk_tower(type % 3 == 0 ? 1 : 0);
+      }
+    }
+    for (int i = 1; i <= 20; ++i) {
+      auto* r = t.add_pvp_monster_res();
+      r->set_id(i); r->set_chinese_name(kChinese[1]); r->set_english_name("Monster");
+      r->set_icon(Name(rng, "monster")); r->set_model(Name(rng, "model")); r->set_etype(1 + i % 6);
+      r->set_weight(i); r->set_atk(5 * i); r->set_hp(100 * i); r->set_def(i); r->set_spd(60);
+      r->set_fly_height(i % 4); r->set_anti_trap(i % 2); r->set_through_time(3000);
+      r->set_chinese_description(kChinese[2]); r->set_english_description("Climbs ladders and walls.");
+    }
+    for (int i = 1; i <= 100; ++i) {
+      auto* r = t.add_pve_monster_res();
+      r->set_id(1000 + i); r->set_chinese_name(kChinese[1]); r->set_english_name("Enemy");
+      r->set_icon(Name(rng, "enemy")); r->set_etype(1 + i % 6); r->set_atk(3 * i); r->set_hp(80 * i);
+      r->set_fly_height(i % 4); r->set_drop_item_id(i % 7); r->set_drop_item_count(1); r->set_through_time(2500);
+    }
+    for (int level = 1; level <= 100; ++level) {
+      for (int wave = 1; wave <= 10; ++wave) {
+        auto* r = t.add_wave_res();
+        r->set_id(level * 100 + wave); r->set_custom(level); r->set_wave(wave);
+        r->set_monster_id(1001 + static_cast<int>(rng() % 100)); r->set_monster_count(5 + wave);
+        r->set_interval_time(1200); r->set_next_wave_interval_time(8000);
+      }
+    }
+    for (int i = 1; i <= 100; ++i) {
+      auto* s = t.add_settlement_res(); s->set_id(i); s->set_custom(i); s->set_drop_id(i);
+      auto* d = t.add_drop_res();
+      d->set_id(i); d->set_item_1_id(1); d->set_item_1_count(10); d->set_item_1_percent(100);
+      d->set_item_2_id(2); d->set_item_2_count(5); d->set_item_2_percent(50);
+      d->set_item_6_id(6); d->set_item_6_count(1); d->set_item_6_percent(1);
+      auto* it = t.add_item_res();
+      it->set_id(i); it->set_chinese_name(kChinese[i % 3]); it->set_english_name("Item");
+      it->set_item_type(1 + i % 6); it->set_item_icon(Name(rng, "item")); it->set_item_model(Name(rng, "im"));
+    }
+    for (int i = 1; i <= 15; ++i) {
+      auto* r = t.add_vip_res(); r->set_id(i); r->set_level(i); r->set_exp(i * 5000);
+    }
+    for (int type = 1; type <= 5; ++type) {
+      for (int level = 1; level <= 30; ++level) {
+        auto* b = t.add_building_level_res();
+        b->set_id(type * 100 + level); b->set_chinese_name(kChinese[0]); b->set_english_name("Building");
+        b->set_building_type(type); b->set_level(level); b->set_icon(Name(rng, "building"));
+        b->set_condition(level); b->set_gold_yield(10 * level); b->set_food_yield(8 * level);
+        b->set_wood_yield(6 * level); b->set_gold_max(1000 * level); b->set_food_max(900 * level);
+        b->set_wood_max(800 * level); b->set_gold_protect_rate(12.5f); b->set_food_protect_rate(10.0f);
+        b->set_wood_protect_rate(7.5f); b->set_tower_weight(5 * level); b->set_monster_weight(4 * level);
+        b->set_hp(1000 * level);
+        auto* c = t.add_condition_res();
+        c->set_id(500 + type * 100 + level); c->set_chinese_name(kChinese[0]); c->set_english_name("Main base");
+        c->set_condition_type(type); c->set_level(level); c->set_time(120 * level); c->set_gold(700 * level);
+        c->set_wood(400 * level); c->set_unlock_tower(type == 1 ? "101,102,103" : "");
+      }
+    }
+    for (int i = 1; i <= 20; ++i) {
+      auto* c = t.add_condition_res();
+      c->set_id(i); c->set_time(30 * i); c->set_main_base_level(i / 2); c->set_monster_tower_level(i / 3);
+      c->set_food(50 * i); c->set_train_monster_max_count(10);
+      auto* ch = t.add_chapter_reward_res();
+      ch->set_id(i); ch->set_drop_1_id(i); ch->set_drop_2_id(i + 1); ch->set_drop_3_id(i + 2);
+    }
+    for (int i = 1; i <= 30; ++i) {
+      auto* s = t.add_shop_res();
+      s->set_id(i); s->set_buy_item_type(1); s->set_buy_item_count(10 * i); s->set_item_type(2 + i % 3);
+      s->set_item_count(1000 * i);
+    }
+    return t.SerializeAsString();
+  }();
+  return bytes;
+}
+
+std::span<const uint8_t> Span() {
+  const std::string& b = FileBytes();
+  return {reinterpret_cast<const uint8_t*>(b.data()), b.size()};
+}
+
+void BM_DecodeOurs(benchmark::State& state) {
+  const auto bytes = Span();
+  for (auto _ : state) {
+    proto::ReferenceManager root;
+    if (!root.Parse(bytes, 0, static_cast<int32_t>(bytes.size()))) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(root.tower_res_size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DecodeOurs);
+
+void BM_DecodePeer(benchmark::State& state) {
+  const std::string& bytes = FileBytes();
+  for (auto _ : state) {
+    peer::Tables t;
+    if (!t.ParseFromString(bytes)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(t.tower_res_size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DecodePeer);
+
+void BM_DecodePeerArena(benchmark::State& state) {
+  const std::string& bytes = FileBytes();
+  for (auto _ : state) {
+    google::protobuf::Arena arena;
+    auto* t = google::protobuf::Arena::CreateMessage<peer::Tables>(&arena);
+    if (!t->ParseFromString(bytes)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(t->tower_res_size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DecodePeerArena);
+
+void BM_EncodeOurs(benchmark::State& state) {
+  const auto bytes = Span();
+  proto::ReferenceManager root;
+  root.Parse(bytes, 0, static_cast<int32_t>(bytes.size()));
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    out.resize(static_cast<size_t>(root.ByteSize()));
+    root.Serialize(out, 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (std::string(out.begin(), out.end()) != FileBytes()) state.SkipWithError("bytes differ from the peer's");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_EncodeOurs);
+
+void BM_EncodePeer(benchmark::State& state) {
+  peer::Tables t;
+  t.ParseFromString(FileBytes());
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    out.resize(t.ByteSizeLong());
+    t.SerializeWithCachedSizesToArray(out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FileBytes().size()));
+}
+BENCHMARK(BM_EncodePeer);
+
+// Console output as usual, plus the mean time per run of each benchmark.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        ns_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+  }
+  void PrintRatios() const {
+    const auto ratio = [&](const char* peer, const char* ours) {
+      const auto p = ns_.find(peer), o = ns_.find(ours);
+      if (p == ns_.end() || o == ns_.end() || o->second <= 0) return;
+      std::printf("%s / %s = %.2f (above 1: ours is faster)\n", peer, ours, p->second / o->second);
+    };
+    std::printf("file: %zu bytes\n", FileBytes().size());
+    ratio("BM_DecodePeer", "BM_DecodeOurs");
+    ratio("BM_DecodePeerArena", "BM_DecodeOurs");
+    ratio("BM_EncodePeer", "BM_EncodeOurs");
+  }
+
+ private:
+  std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
