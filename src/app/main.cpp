@@ -5,8 +5,10 @@
 #include <string>
 
 #include "app/options.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
 
 namespace {
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
   if (!opts.dataDir.empty()) engine::platform::SetPersistentDataPath(opts.dataDir);
 
   engine::Engine engine;
+  engine::audio::RegisterComponents();
+  engine::physics::RegisterComponents();
+  if (!opts.headless) engine::audio::OpenDevice();
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   engine.AddFrameSystem(engine::Phase::Input, &g_stop, [&engine] {

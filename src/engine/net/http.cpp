@@ -38,23 +38,15 @@ struct HttpRequest::Impl {
   CURLM* multi = nullptr;
   std::unordered_map<CURL*, HttpRequest*> active;
 
+  // Never destroyed: requests held by other statics may end after main.
   static Impl& Get() {
-    static Impl impl;
-    return impl;
+    static Impl* impl = new Impl();
+    return *impl;
   }
   Impl() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi = curl_multi_init();
   }
-  ~Impl() {
-    // Requests outliving the client are detached; their handles go with the multi.
-    for (auto& [easy, req] : active) {
-      curl_multi_remove_handle(multi, easy);
-      req->easy_ = nullptr;
-    }
-    curl_multi_cleanup(multi);
-  }
-
   static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto* req = static_cast<HttpRequest*>(user);
     const size_t n = size * count;
