@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "package_step.h"
 #include "table_step.h"
 
 namespace {
@@ -39,10 +40,29 @@ int Dump(const Args& a) {
   return contentc::RunDumpStep(a.positional[0], a.Get("out"), std::cout, std::cerr);
 }
 
+// --version: the version every listed file gets unless <src>/versions.json names another.
+int VersionOf(const Args& a) { return a.Has("version") ? std::stoi(a.Get("version")) : 1; }
+
+int Package(const Args& a) {
+  if (!a.Has("src") || !a.Has("out") || !a.positional.empty()) return -1;
+  return contentc::RunPackageStep(a.Get("src"), a.Get("out"), VersionOf(a), std::cerr);
+}
+
+int FileInfo(const Args& a) {
+  if (!a.Has("out") || !a.positional.empty()) return -1;
+  return contentc::RunFileInfoStep(a.Has("src") ? a.Get("src") : std::string(), a.Get("out"), VersionOf(a), std::cerr);
+}
+
 const Step kSteps[] = {
     {"tables", "tables --src <table sources> --out <content output>   write res/bins/reference.bytes", Tables},
     {"dump", "dump <reference.bytes> [--out <dir>]   print the file as table sources (one file per table in <dir>)",
      Dump},
+    {"package",
+     "package --src <content sources> --out <content output> [--version N]   write the ui, model, effect, "
+     "sprite-atlas and sound packages, then res/fileinfo.xml",
+     Package},
+    {"fileinfo", "fileinfo --out <content output> [--src <content sources>] [--version N]   only res/fileinfo.xml",
+     FileInfo},
 };
 
 int Usage() {
