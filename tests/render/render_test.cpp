@@ -1,0 +1,142 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/render/draw.h"
+#include "engine/render/font.h"
+#include "engine/render/material.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+std::uint8_t R(std::uint32_t p) { return p >> 24; }
+std::uint8_t G(std::uint32_t p) { return (p >> 16) & 0xff; }
+std::uint8_t B(std::uint32_t p) { return (p >> 8) & 0xff; }
+
+// A 9x9 sheet: red 3-pixel frame around a green middle.
+std::shared_ptr<Texture> FramedSheet() {
+  auto t = Texture::Solid(9, 9, 0xff0000ff);
+  SDL_Surface* s = t->Surface();
+  SDL_Rect mid{3, 3, 3, 3};
+  SDL_FillRect(s, &mid, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+  t->Touch();
+  return t;
+}
+
+}  // namespace
+
+TEST(Render, OffscreenClearFillAndHole) {
+  auto r = SdlRenderer::CreateOffscreen(200, 100);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Width(), 200);
+  EXPECT_EQ(r->Height(), 100);
+  r->BeginFrame(Color::FromBytes(0, 0, 255));
+  r->FillQuad(Quad::FromRect({0, 0, 50, 50}), Color::FromBytes(255, 255, 0));
+  r->FillWithHole({100, 0, 100, 100}, Color(0, 0, 0, 1), {150, 50}, 20);
+  r->EndFrame();
+  EXPECT_EQ(r->ReadPixel(10, 10), 0xffff00ffu);
+  EXPECT_EQ(r->ReadPixel(60, 60), 0x0000ffffu);
+  EXPECT_EQ(r->ReadPixel(105, 5), 0x000000ffu);   // dimmed outside the hole
+  EXPECT_EQ(r->ReadPixel(150, 50), 0x0000ffffu);  // hole shows what is below
+  EXPECT_EQ(r->ReadPixel(150, 75), 0x000000ffu);
+}
+
+TEST(Render, NineSliceKeepsBordersAndStretchesMiddle) {
+  auto r = SdlRenderer::CreateOffscreen(100, 100);
+  ASSERT_TRUE(r);
+  SpriteAtlas atlas("t");
+  auto sp = atlas.AddWhole("frame", FramedSheet(), Border{3, 3, 3, 3});
+  r->BeginFrame(Color::Black());
+  DrawSprite(*r, sp.get(), Quad::FromRect({0, 0, 90, 60}), Color::White(), true, 2.0f, false);
+  r->EndFrame();
+  // Borders stay 6 pixels wide (3 sheet pixels at 2x), the middle fills the rest.
+  EXPECT_EQ(R(r->ReadPixel(2, 30)), 255);
+  EXPECT_EQ(G(r->ReadPixel(8, 30)), 255);
+  EXPECT_EQ(G(r->ReadPixel(80, 30)), 255);
+  EXPECT_EQ(R(r->ReadPixel(87, 30)), 255);
+  EXPECT_EQ(R(r->ReadPixel(45, 2)), 255);
+  EXPECT_EQ(G(r->ReadPixel(45, 50)), 255);
+  EXPECT_EQ(R(r->ReadPixel(45, 57)), 255);
+}
+
+TEST(Render, GrayDesaturatesTheSheet) {
+  auto sheet = Texture::Solid(4, 4, 0xff0000ff);
+  auto g = sheet->Gray();
+  ASSERT_TRUE(g);
+  std::uint32_t p = g->PixelRGBA(1, 1);
+  EXPECT_EQ(R(p), G(p));
+  EXPECT_EQ(G(p), B(p));
+  EXPECT_NEAR(R(p), 76, 1);
+}
+
+TEST(Render, AtlasFromJsonSkipsBadFrames) {
+  auto sheet = Texture::Solid(8, 8, 0xffffffff);
+  std::string path = std::string(RAMPARTS_BINARY_DIR) + "/render_atlas_sheet.png";
+  ASSERT_EQ(IMG_SavePNG(sheet->Surface(), path.c_str()), 0);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f);
+  std::vector<std::uint8_t> bytes(4096);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  auto atlas = SpriteAtlas::FromJson(
+      "item", bytes,
+      R"({"sprites":[{"name":"gold","x":0,"y":0,"w":4,"h":4,"border":[1,1,1,1]},
+                     {"name":"empty","x":0,"y":0,"w":0,"h":4},{"x":1}]})");
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(atlas->Count(), 1u);
+  auto gold = atlas->Get("gold");
+  ASSERT_TRUE(gold);
+  EXPECT_EQ(gold->border, (Border{1, 1, 1, 1}));
+  EXPECT_FALSE(atlas->Get("missing"));
+  EXPECT_FALSE(SpriteAtlas::FromJson("x", bytes, "not json"));
+}
+
+TEST(Render, BuiltinMaterials) {
+  auto gray = Material::Builtin("Gray");
+  ASSERT_TRUE(gray);
+  EXPECT_EQ(gray->GetShader(), Shader::Gray);
+  auto mask = Material::Builtin("GuideMask");
+  ASSERT_TRUE(mask);
+  mask->SetVector("_Center", {10, 20, 0, 0});
+  mask->SetFloat("_Silder", 30);
+  EXPECT_EQ(mask->GetVector("_Center")[1], 20);
+  EXPECT_EQ(mask->GetFloat("_Silder"), 30);
+  EXPECT_FALSE(Material::Builtin("Nope"));
+}
+
+TEST(Fonts, FindsAChineseFontAndWraps) {
+  ASSERT_FALSE(Fonts::FontFile().empty());
+  TextSettings st;
+  st.pixel_size = 20;
+  int w = Fonts::MeasureWidth("登录游戏", 20, FontStyle::Normal);
+  EXPECT_GT(w, 60);
+  // Chinese breaks between any two characters; latin only between words.
+  auto lay = LayoutText("登录游戏登录游戏", st, w + 2.0f, 0);
+  ASSERT_EQ(lay.lines.size(), 2u);
+  EXPECT_EQ(lay.lines[0].text, "登录游戏");
+  int ww = std::max(Fonts::MeasureWidth("hello", 20, FontStyle::Normal),
+                    Fonts::MeasureWidth("world", 20, FontStyle::Normal));
+  lay = LayoutText("hello world", st, ww + 5.0f, 0);
+  ASSERT_EQ(lay.lines.size(), 2u);
+  EXPECT_EQ(lay.lines[0].text, "hello");
+  EXPECT_EQ(lay.lines[1].text, "world");
+  lay = LayoutText("a\nb\nc", st, 500, lay.line_height * 2.0f);
+  EXPECT_EQ(lay.lines.size(), 2u);  // the third line does not fit and is dropped
+  st.vertical = VerticalWrap::Overflow;
+  lay = LayoutText("a\nb\nc", st, 500, 10);
+  EXPECT_EQ(lay.lines.size(), 3u);
+  // A word wider than the box is cut between characters.
+  lay = LayoutText("abcdefghij", st, Fonts::MeasureWidth("abcde", 20, FontStyle::Normal) + 1.0f, 0);
+  ASSERT_EQ(lay.lines.size(), 2u);
+  EXPECT_EQ(lay.lines[0].text, "abcde");
+  auto tex = Fonts::Line("中文", 20, FontStyle::Normal);
+  ASSERT_TRUE(tex);
+  EXPECT_GT(tex->Width(), 20);
+}
