@@ -19,6 +19,8 @@ struct Color {
   }
 
   constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
+  constexpr Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
+  constexpr Color operator-(const Color& o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
   constexpr Color operator*(float k) const { return {r * k, g * k, b * k, a * k}; }
   constexpr bool operator==(const Color&) const = default;
 
