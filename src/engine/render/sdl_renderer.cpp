@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -183,27 +184,24 @@ void SdlRenderer::FillWithHole(const RectF& area, Color color, PointF center, fl
   ++draw_calls_;
   SDL_Color c = ToSdl(color);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  // One span or two per pixel row: the rows around the disc leave it out.
-  std::vector<SDL_FRect> spans;
+  // One span or two per pixel row, on whole pixels so neighbouring spans meet.
+  std::vector<SDL_Rect> spans;
+  int x0 = static_cast<int>(std::floor(area.x)), x1 = static_cast<int>(std::ceil(area.Right()));
   int y0 = static_cast<int>(std::floor(area.y)), y1 = static_cast<int>(std::ceil(area.Bottom()));
   spans.reserve(static_cast<std::size_t>(std::max(0, y1 - y0)) * 2);
   for (int y = y0; y < y1; ++y) {
-    float top = std::max(area.y, static_cast<float>(y));
-    float h = std::min(area.Bottom(), static_cast<float>(y + 1)) - top;
     float dy = (y + 0.5f) - center.y;
     if (radius <= 0 || std::fabs(dy) >= radius) {
-      spans.push_back({area.x, top, area.w, h});
+      spans.push_back({x0, y, x1 - x0, 1});
       continue;
     }
     float dx = std::sqrt(radius * radius - dy * dy);
-    float l = center.x - dx, r = center.x + dx;
-    if (l > area.x) spans.push_back({area.x, top, std::min(l, area.Right()) - area.x, h});
-    if (r < area.Right()) {
-      float rs = std::max(r, area.x);
-      spans.push_back({rs, top, area.Right() - rs, h});
-    }
+    int l = std::clamp(static_cast<int>(std::lround(center.x - dx)), x0, x1);
+    int r = std::clamp(static_cast<int>(std::lround(center.x + dx)), x0, x1);
+    if (l > x0) spans.push_back({x0, y, l - x0, 1});
+    if (r < x1) spans.push_back({r, y, x1 - r, 1});
   }
-  if (!spans.empty()) SDL_RenderFillRectsF(renderer_, spans.data(), static_cast<int>(spans.size()));
+  if (!spans.empty()) SDL_RenderFillRects(renderer_, spans.data(), static_cast<int>(spans.size()));
 }
 
 void SdlRenderer::EndFrame() {

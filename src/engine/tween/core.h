@@ -36,6 +36,7 @@ class Core : public std::enable_shared_from_this<Core> {
   double elapsed = 0;
   int completed_loops = 0;
   int last_loop_seen_ = 0;
+  bool skip_first_update = true;  // made during a frame, before its tween phase
 
   virtual double LoopDuration() const { return duration; }
   double TotalDuration() const;  // -1 forever
@@ -99,8 +100,11 @@ class ValueCore final : public Core {
   }
 };
 
-// Registers a new tween with the running set (it starts moving next update).
+// Registers a new tween with the running set.
 void Register(const std::shared_ptr<Core>& core);
+// Tells whether "now" is inside a frame before its tween phase (a tween made
+// then waits for the next frame). Without it, every new tween waits for one update.
+void SetFrameQuery(std::function<bool()> before_tween_phase);
 // Takes a tween out of the running set (it joined a sequence).
 void Unregister(const std::shared_ptr<Core>& core);
 

@@ -26,6 +26,7 @@ void Fire(const Tween::Callback& fn, const char* what) {
 struct Running {
   std::vector<std::shared_ptr<Core>> active;
   std::vector<std::shared_ptr<Core>> pending;
+  std::function<bool()> before_tween_phase;
 };
 
 Running& R() {
@@ -148,7 +149,12 @@ void SequenceCore::Apply(float eased, int loop_index) {
   last_pos = pos;
 }
 
-void Register(const std::shared_ptr<Core>& core) { R().pending.push_back(core); }
+void Register(const std::shared_ptr<Core>& core) {
+  core->skip_first_update = !R().before_tween_phase || R().before_tween_phase();
+  R().pending.push_back(core);
+}
+
+void SetFrameQuery(std::function<bool()> q) { R().before_tween_phase = std::move(q); }
 
 void Unregister(const std::shared_ptr<Core>& core) {
   auto drop = [&](std::vector<std::shared_ptr<Core>>& v) {
@@ -350,6 +356,13 @@ Tween DelayedCall(float seconds, Tween::Callback fn, bool unscaled) {
 
 void Update(float dt, float unscaled_dt) {
   auto& r = detail::R();
+  // Tweens made between frames move in this one; those made earlier in this frame wait.
+  std::vector<std::shared_ptr<Core>> waiting;
+  for (auto& c : r.pending) {
+    if (c->skip_first_update) waiting.push_back(c);
+    else r.active.push_back(c);
+  }
+  r.pending = std::move(waiting);
   auto list = r.active;  // callbacks may add or kill tweens
   for (auto& c : list) {
     if (c->killed || c->in_sequence) continue;

@@ -141,6 +141,8 @@ void EventSystem::Process() {
   d.pointer_current_raycast = hits.empty() ? RaycastResult{} : hits.front();
   Node* current = d.pointer_current_raycast.node;
 
+  ExitAndEnter(d, current);
+
   if (input::Pointer::Pressed()) {
     d.eligible_for_click = true;
     d.delta = {};
@@ -161,8 +163,6 @@ void EventSystem::Process() {
     if (Node* drag = d.pointer_drag.Get())
       ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, d, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
   }
-
-  ExitAndEnter(d, current);
 
   if (Node* drag = d.pointer_drag.Get(); drag && input::Pointer::Held() && !input::Pointer::Released()) {
     Vec2 moved = pos - d.press_position;

@@ -1,0 +1,100 @@
+#include "engine/ui/ui_runtime.h"
+
+#include "engine/core/component_registry.h"
+#include "engine/input/pointer.h"
+#include "engine/log/log.h"
+#include "engine/render/font.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/tween/install.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+
+namespace engine::ui {
+namespace {
+UiRuntime* g_current = nullptr;
+}
+
+void RegisterComponents() {
+  auto& r = ComponentRegistry::Global();
+  if (r.Has("RectTransform")) return;
+  r.Register<RectTransform>("RectTransform");
+  r.Register<Canvas>("Canvas");
+  r.Register<CanvasGroup>("CanvasGroup");
+  r.Register<Image>("Image");
+  r.Register<Text>("Text");
+  r.Register<Shadow>("Shadow");
+  r.Register<Outline>("Outline");
+  r.Register<Button>("Button");
+  r.Register<Slider>("Slider");
+  r.Register<InputField>("InputField");
+  r.Register<ScrollRect>("ScrollRect");
+  r.Register<Mask>("Mask");
+  r.Register<RectMask2D>("RectMask2D");
+  r.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+  r.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+  r.Register<GridLayoutGroup>("GridLayoutGroup");
+  r.Register<ContentSizeFitter>("ContentSizeFitter");
+  r.Register<LayoutElement>("LayoutElement");
+}
+
+UiRuntime::UiRuntime(Engine& engine, std::unique_ptr<render::Renderer> renderer)
+    : engine_(engine), renderer_(std::move(renderer)) {
+  if (!renderer_) renderer_ = std::make_unique<render::NullRenderer>();
+  RegisterComponents();
+  previous_ = g_current;
+  g_current = this;
+  SyncScreen();
+  input::Install(engine_);
+  engine_.AddFrameSystem(Phase::Input, this, [this] { SyncScreen(); });
+  EventSystem::Install(engine_);
+  tween::Install(engine_);
+  engine_.SetRenderer(this);
+}
+
+UiRuntime::~UiRuntime() {
+  if (engine_.Renderer() == this) engine_.SetRenderer(nullptr);
+  engine_.RemoveFrameSystems(this);
+  EventSystem::Uninstall(engine_);
+  tween::Uninstall(engine_);
+  input::Uninstall(engine_);
+  if (g_current == this) g_current = previous_;
+}
+
+UiRuntime* UiRuntime::Current() { return g_current; }
+
+bool UiRuntime::HasWindow() const {
+  auto* sdl = dynamic_cast<render::SdlRenderer*>(renderer_.get());
+  return sdl && sdl->Window();
+}
+
+void UiRuntime::SyncScreen() {
+  Screen::SetSize(renderer_->Width(), renderer_->Height());
+  input::SetScreenHeight(renderer_->Height());
+}
+
+void UiRuntime::RenderFrame() {
+  SyncScreen();
+  RunLayout();
+  render::Renderer& r = *renderer_;
+  r.BeginFrame(clear_color);
+  for (Canvas* c : Canvas::Active()) {
+    auto items = CollectGraphics(*c);
+    for (auto& it : items) {
+      if (!it.visible) continue;
+      r.SetClip(it.clip);
+      DrawContext ctx{r, Screen::Height(), it.alpha, c};
+      it.graphic->Draw(ctx);
+    }
+    r.SetClip(std::nullopt);
+  }
+  r.EndFrame();
+  render::Fonts::EndFrame();
+}
+
+bool UiRuntime::SaveScreenshot(const std::string& path) { return renderer_->SavePng(path); }
+
+}  // namespace engine::ui

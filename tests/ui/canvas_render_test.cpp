@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/sdl_renderer.h"
+#include "engine/ui/assets.h"
+#include "ui_fixture.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+std::uint8_t R(std::uint32_t p) { return p >> 24; }
+std::uint8_t G(std::uint32_t p) { return (p >> 16) & 0xff; }
+std::uint8_t B(std::uint32_t p) { return (p >> 8) & 0xff; }
+
+// A 12 x 12 sheet: a 4-pixel blue border around an orange middle.
+std::shared_ptr<render::Texture> FrameSheet() {
+  auto t = render::Texture::Solid(12, 12, 0x2040ffff);
+  for (int y = 4; y < 8; ++y)
+    for (int x = 4; x < 8; ++x) {
+      auto* px = static_cast<std::uint8_t*>(t->Surface()->pixels) + y * t->Surface()->pitch + x * 4;
+      px[0] = 255, px[1] = 140, px[2] = 0, px[3] = 255;  // RGBA32 byte order
+    }
+  t->Touch();
+  return t;
+}
+
+class CanvasRenderTest : public UiTest {
+ protected:
+  std::unique_ptr<render::Renderer> MakeRenderer() override {
+    return render::SdlRenderer::CreateOffscreen(1280, 720);
+  }
+};
+
+}  // namespace
+
+TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayAndGuideMask) {
+  auto atlas = std::make_shared<render::SpriteAtlas>("test");
+  atlas->AddWhole("frame", FrameSheet(), {4, 4, 4, 4});
+  atlas->AddWhole("red", render::Texture::Solid(8, 8, 0xff0000ff));
+  SpriteAtlases::Register("test", atlas);
+  ui_->clear_color = Color::FromBytes(40, 120, 40);
+
+  // A 9-slice panel, 400 x 200, on the left.
+  Node* panel = Box("Panel", nullptr, {-350, 100}, {400, 200});
+  auto* pimg = panel->GetComponent<Image>();
+  pimg->SetSprite(SpriteAtlases::Find("test/frame"));
+  pimg->SetType(Image::Type::Sliced);
+  // Chinese text with a black outline on it.
+  Node* title = Box("Title", panel, {0, 0}, {380, 80}, false);
+  auto* text = title->AddComponent<Text>();
+  text->SetText("登录游戏");
+  text->SetFontSize(48);
+  text->SetAlignment(render::TextAnchor::MiddleCenter);
+  text->SetColor(Color::White());
+  auto* outline = title->AddComponent<Outline>();
+  outline->SetEffectColor(Color::Black());
+  outline->SetEffectDistance({2, -2});
+  // A red image drawn through "Gray", and the same without it.
+  Node* gray = Box("Gray", nullptr, {250, 150}, {120, 120});
+  gray->GetComponent<Image>()->SetSprite(SpriteAtlases::Find("test/red"));
+  gray->GetComponent<Image>()->SetMaterial(Materials::Get("Gray"));
+  Node* red = Box("Red", nullptr, {450, 150}, {120, 120});
+  red->GetComponent<Image>()->SetSprite(SpriteAtlases::Find("test/red"));
+  // The tutorial mask over the whole screen with a hole of radius 80 at (0, -150).
+  Node* mask = Box("GuideMask", nullptr, {0, 0}, {0, 0});
+  mask->GetComponent<RectTransform>()->StretchToFill();
+  auto* mimg = mask->GetComponent<Image>();
+  mimg->SetColor({0, 0, 0, 0.5f});
+  auto mat = Materials::Get("GuideMask");
+  ASSERT_TRUE(mat);
+  mat->SetVector("_Center", {0, -150, 0, 0});
+  mat->SetFloat("_Silder", 80);
+  mimg->SetMaterial(mat);
+  // Something bright under the hole's edge.
+  Node* target = Box("Target", nullptr, {0, -150}, {300, 60});
+  target->SetSiblingIndex(mask->SiblingIndex());
+  target->GetComponent<Image>()->SetColor(Color::White());
+
+  engine_->StepFrames(2);
+  auto& r = ui_->Renderer();
+  std::string png = std::string(RAMPARTS_BINARY_DIR) + "/ui_test_canvas.png";
+  ASSERT_TRUE(ui_->SaveScreenshot(png));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+  auto px = [&](Vec2 canvas_point) {
+    Vec2 s = Screen(canvas_point);
+    return r.ReadPixel(static_cast<int>(s.x), 720 - static_cast<int>(s.y));
+  };
+  // Everything outside the hole is dimmed to half; inside it is not.
+  auto dim = [](std::uint8_t v) { return static_cast<int>(v * 0.5f + 0.5f); };
+  // 9-slice: the border stays 4 px wide at the panel's edge, the middle stretches.
+  std::uint32_t edge = px({-350 - 198, 100}), middle = px({-350 - 150, 100 + 60});
+  EXPECT_NEAR(B(edge), dim(255), 2);
+  EXPECT_NEAR(R(middle), dim(255), 2);
+  EXPECT_NEAR(G(middle), dim(140), 2);
+  // Gray: red turned into its luminance (76); the plain one stays red.
+  std::uint32_t g = px({250, 150}), rd = px({450, 150});
+  EXPECT_NEAR(R(g), dim(76), 2);
+  EXPECT_EQ(R(g), G(g));
+  EXPECT_EQ(G(g), B(g));
+  EXPECT_NEAR(R(rd), dim(255), 2);
+  EXPECT_EQ(G(rd), 0);
+  // GuideMask: bright target inside the hole, dimmed outside it, background dimmed.
+  EXPECT_EQ(px({0, -150}), 0xffffffffu);
+  EXPECT_NEAR(R(px({140, -150})), dim(255), 2);
+  EXPECT_NEAR(G(px({0, 300})), dim(120), 2);
+  EXPECT_NEAR(G(px({639, -150})), dim(120), 2);  // the far edge is dimmed too
+  // The text: white glyph pixels and black outline pixels inside the title box.
+  int white = 0, black = 0;
+  for (int y = 100 - 30; y <= 100 + 30; y += 1)
+    for (int x = -350 - 120; x <= -350 + 120; x += 1) {
+      std::uint32_t p = px({float(x), float(y)});
+      if (R(p) >= dim(255) - 2 && G(p) >= dim(255) - 2 && B(p) >= dim(255) - 2) ++white;
+      if (R(p) < 8 && G(p) < 8 && B(p) < 8) ++black;
+    }
+  EXPECT_GT(white, 200);
+  EXPECT_GT(black, 200);
+  SpriteAtlases::Clear();
+}
