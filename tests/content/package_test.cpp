@@ -1,11 +1,16 @@
 #include "engine/content/package.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <fstream>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite.h"
 #include "../support/wav.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +172,75 @@ TEST_F(PackageTest, TruncatedArchiveIsDamaged) {
   flipped[100] ^= 0xff;
   std::string error;
   EXPECT_FALSE(Package::FromBytes("flipped", flipped, &error));
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG sheet of the given size, through SDL_image like the compiler's.
+Bytes PngSheet(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+  const std::string path = "/tmp/ramparts-sheet-" + std::to_string(::getpid()) + ".png";
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  return bytes;
+}
+
+TEST_F(PackageTest, AtlasesAndMaterialsBecomeRendererTypes) {
+  PackageWriter w;
+  w.AddSpriteAtlas("tower", PngSheet(64, 32),
+                   {{"sprites",
+                     {{{"name", "arrow"}, {"x", 0}, {"y", 0}, {"w", 32}, {"h", 32}},
+                      {{"name", "panel"}, {"x", 32}, {"y", 0}, {"w", 32}, {"h", 32}, {"border", {4, 4, 4, 4}}}}}});
+  w.AddMaterial("Gray", {{"shader", "Gray"}, {"floats", {{"_Silder", 80}}}});
+  ASSERT_TRUE(w.Save(dir_ / "tower.spriteatlas"));
+  std::string error;
+  auto pkg = Package::FromFile(dir_ / "tower.spriteatlas", &error);
+  ASSERT_TRUE(pkg) << error;
+  auto atlas = pkg->MainAsset()->As<engine::render::SpriteAtlas>();
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(atlas->Count(), 2u);
+  ASSERT_TRUE(atlas->Get("panel"));
+  EXPECT_EQ(atlas->Get("panel")->Width(), 32);
+  EXPECT_TRUE(atlas->Get("panel")->border.Any());
+  auto material = pkg->Find("Gray")->As<engine::render::Material>();
+  ASSERT_TRUE(material);
+  EXPECT_EQ(material->GetShader(), engine::render::Shader::Gray);
+  EXPECT_FLOAT_EQ(material->GetFloat("_Silder"), 80);
+}
+
+TEST_F(PackageTest, BadAtlasesAndMaterialsFailThePackage) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  const std::vector<Case> cases = {
+      {"atlas without image",
+       {{"manifest.json", R"({"format":1,"assets":[{"name":"a","kind":"sprite_atlas","file":"a.json"}]})"},
+        {"a.json", R"({"sprites":[]})"}}},
+      {"image that is no PNG",
+       {{"manifest.json",
+         R"({"format":1,"assets":[{"name":"a","kind":"sprite_atlas","file":"a.json","image":"a.png"}]})"},
+        {"a.json", R"({"sprites":[]})"},
+        {"a.png", "not an image"}}},
+      {"material not an object",
+       {{"manifest.json", R"({"format":1,"assets":[{"name":"m","kind":"material","file":"m.json"}]})"},
+        {"m.json", "[1,2]"}}},
+      {"material with a wrongly typed shader",
+       {{"manifest.json", R"({"format":1,"assets":[{"name":"m","kind":"material","file":"m.json"}]})"},
+        {"m.json", R"({"shader": 3})"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(Package::FromFile(RawZip("bad.zip", c.entries), &error));
+    EXPECT_NE(error.find("asset \""), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/node_template.h"
 #include "engine/core/node.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite.h"
 
 namespace engine::content::detail {
 namespace {
@@ -23,7 +25,7 @@ std::optional<nlohmann::json> ParseJson(const Bytes& bytes, const std::string& w
 
 }  // namespace
 
-std::shared_ptr<Asset> DecodeAsset(const nlohmann::json& entry, const EntryReader& read, std::string* error) {
+static std::shared_ptr<Asset> DecodeOne(const nlohmann::json& entry, const EntryReader& read, std::string* error) {
   const std::string name = Field(entry, "name");
   const std::string kind_name = Field(entry, "kind");
   const std::string file = Field(entry, "file");
@@ -64,15 +66,45 @@ std::shared_ptr<Asset> DecodeAsset(const nlohmann::json& entry, const EntryReade
       }
       return Asset::Make(name, *kind, std::move(root));
     }
-    case AssetKind::SpriteAtlas:
+    case AssetKind::SpriteAtlas: {
+      const std::string image = Field(entry, "image");
+      if (image.empty()) {
+        if (error) *error = what + ": a sprite atlas needs an \"image\"";
+        return nullptr;
+      }
+      auto png = read(image, &read_error);
+      if (!png) {
+        if (error) *error = what + ": " + read_error;
+        return nullptr;
+      }
+      auto atlas = render::SpriteAtlas::FromJson(name, *png, std::string(bytes->begin(), bytes->end()));
+      if (!atlas) {
+        if (error) *error = what + ": the sheet or the frame list cannot be read";
+        return nullptr;
+      }
+      return Asset::Make(name, *kind, std::move(atlas));
+    }
     case AssetKind::Material: {
-      auto doc = ParseJson(*bytes, what, error);
-      if (!doc) return nullptr;
-      if (error) *error = what + ": kind " + kind_name + " is not supported by this build";
-      return nullptr;
+      auto material = render::Material::FromJson(name, std::string(bytes->begin(), bytes->end()));
+      if (!material) {
+        if (error) *error = what + ": not a material";
+        return nullptr;
+      }
+      return Asset::Make(name, *kind, std::move(material));
     }
   }
   return nullptr;
+}
+
+// Component fields and decoders read JSON that may hold the wrong types; a
+// throw there fails this asset, never the caller.
+std::shared_ptr<Asset> DecodeAsset(const nlohmann::json& entry, const EntryReader& read, std::string* error) {
+  try {
+    return DecodeOne(entry, read, error);
+  } catch (const std::exception& e) {
+    if (error) *error = "asset \"" + Field(entry, "name") + "\": " + e.what();
+    return nullptr;
+  }
 }
 
 }  // namespace engine::content::detail
