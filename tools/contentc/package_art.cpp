@@ -90,6 +90,7 @@ std::string FontFile() {
       FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
+    FcFini();  // the compiler needs fontconfig only this once
     return file;
   }();
   return cached;
