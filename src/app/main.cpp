@@ -10,6 +10,9 @@
 #include "engine/log/log.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/testing/driver.h"
+#include "engine/ui/ui_runtime.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -20,6 +23,8 @@ struct Options {
   long long frames = -1;
   std::string dataDir;
   bool log = false;
+  std::string screenshot;
+  std::string script;
 };
 }  // namespace
 
@@ -30,6 +35,9 @@ int main(int argc, char** argv) {
   parser.Int("--frames", "N", "run N frames, then exit", &opts.frames);
   parser.Value("--data-dir", "DIR", "folder for persistent data", &opts.dataDir);
   parser.Flag("--log", "write the platform log", &opts.log);
+  parser.Value("--screenshot", "FILE", "write the last frame as a PNG when the run ends", &opts.screenshot);
+  parser.Value("--script", "FILE", "play a test-driver script headless, then exit (1 when a line fails)",
+               &opts.script);
 
   std::string error;
   if (!parser.Parse(argc, argv, &error)) {
@@ -40,6 +48,7 @@ int main(int argc, char** argv) {
     std::fputs(parser.Usage("ramparts").c_str(), stdout);
     return 0;
   }
+  if (!opts.script.empty()) opts.headless = true;
   engine::log::SetEnabled(opts.log);
   if (!opts.dataDir.empty()) engine::platform::SetPersistentDataPath(opts.dataDir);
 
@@ -57,8 +66,24 @@ int main(int argc, char** argv) {
   engine.Scenes().Register(0, "Start", [] {});
   engine.Scenes().Load(0);
 
+  // The UI: offscreen software drawing headless, a window otherwise.
+  std::unique_ptr<engine::render::Renderer> renderer;
+  if (!opts.headless) renderer = engine::render::SdlRenderer::CreateWindow("ramparts", 1280, 720);
+  if (!renderer) renderer = engine::render::SdlRenderer::CreateOffscreen(1280, 720);
+  engine::ui::UiRuntime ui(engine, std::move(renderer));
+
+  if (!opts.script.empty()) {
+    engine::testkit::Driver driver(engine, &ui);
+    bool ok = driver.RunScriptFile(opts.script);
+    if (!ok) std::fprintf(stderr, "ramparts: script %s: %s\n", opts.script.c_str(), driver.LastError().c_str());
+    if (!opts.screenshot.empty() && !ui.SaveScreenshot(opts.screenshot)) ok = false;
+    return ok ? 0 : 1;
+  }
+
   engine::RunOptions run;
   run.windowed = !opts.headless;
   run.frames = opts.frames;
-  return engine.Run(run);
+  int rc = engine.Run(run);
+  if (!opts.screenshot.empty() && !ui.SaveScreenshot(opts.screenshot) && rc == 0) rc = 1;
+  return rc;
 }

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/render/sdl_renderer.h"
+#include "engine/testing/driver.h"
+#include "engine/ui/widgets.h"
+#include "ui_fixture.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+class DriverTest : public UiTest {
+ protected:
+  std::unique_ptr<render::Renderer> MakeRenderer() override {
+    return render::SdlRenderer::CreateOffscreen(1280, 720);
+  }
+  void SetUp() override {
+    UiTest::SetUp();
+    Node* panel = Box("LoginPanel", nullptr, {0, 0}, {600, 400});
+    panel->GetComponent<Image>()->SetColor({0.2f, 0.2f, 0.3f, 1});
+    for (auto [name, y, type] : {std::tuple{"AccountInput", 100.0f, InputField::ContentType::Standard},
+                                 std::tuple{"PasswordInput", 0.0f, InputField::ContentType::Password}}) {
+      Node* f = Box(name, panel, {0, y}, {400, 60});
+      Node* t = Box("Text", f, {0, 0}, {380, 60}, false);
+      t->AddComponent<Text>()->SetFontSize(28);
+      t->GetComponent<Text>()->SetColor(Color::Black());
+      f->AddComponent<InputField>()->SetContentType(type);
+    }
+    Node* b = Box("LoginButton", panel, {0, -120}, {200, 70});
+    b->GetComponent<Image>()->SetColor({0.9f, 0.6f, 0.1f, 1});
+    Node* bt = Box("Text", b, {0, 0}, {200, 70}, false);
+    bt->AddComponent<Text>()->SetText("登录");
+    bt->GetComponent<Text>()->SetFontSize(32);
+    bt->GetComponent<Text>()->SetAlignment(render::TextAnchor::MiddleCenter);
+    b->AddComponent<Button>()->onClick.AddListener([this] { ++logins_; });
+    // A cover that hides the button from the pointer once it is shown.
+    Node* cover = Box("Cover", nullptr, {0, 0}, {1280, 720});
+    cover->GetComponent<Image>()->SetColor({0, 0, 0, 0});
+    cover->SetActive(false);
+  }
+  int logins_ = 0;
+};
+
+}  // namespace
+
+TEST_F(DriverTest, ScriptTypesAndClicksThroughTheEventSystem) {
+  testkit::Driver d(*engine_, ui_.get());
+  std::string shot = std::string(RAMPARTS_BINARY_DIR) + "/ui_driver_login.png";
+  std::string script =
+      "# log in\n"
+      "frames 2\n"
+      "click Canvas/LoginPanel/AccountInput\n"
+      "type player01\n"
+      "click Canvas/LoginPanel/PasswordInput\n"
+      "type \"se cret\"\n"
+      "key backspace\n"
+      "expect-text Canvas/LoginPanel/AccountInput player01\n"
+      "expect-text Canvas/LoginPanel/PasswordInput/Text ******\n"
+      "click Canvas/LoginPanel/LoginButton\n"
+      "seconds 0.5\n"
+      "screenshot " + shot + "\n";
+  ASSERT_TRUE(d.RunScript(script)) << d.LastError();
+  EXPECT_EQ(d.TextOf("Canvas/LoginPanel/PasswordInput"), "se cre");
+  EXPECT_EQ(logins_, 1);
+  EXPECT_TRUE(std::filesystem::exists(shot));
+
+  // A node covered by another one does not get the click.
+  engine_->FindNode("Canvas")->Find("Cover")->SetActive(true);
+  ASSERT_TRUE(d.Click("Canvas/LoginPanel/LoginButton"));
+  EXPECT_EQ(logins_, 1);
+}
+
+TEST_F(DriverTest, ScriptFailuresNameTheLine) {
+  testkit::Driver d(*engine_, ui_.get());
+  struct Case {
+    std::string script, error_part;
+  } cases[] = {
+      {"frames 1\nclick Canvas/Nope\n", "line 2"},
+      {"expect-text Canvas/LoginPanel/AccountInput someone\n", "shows \"\""},
+      {"frames -3\n", "bad number"},
+      {"jump\n", "unknown command"},
+      {"wait Canvas/Never 0.1\n", "timed out"},
+      {"expect-inactive Canvas/LoginPanel\n", "is active"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(d.RunScript(c.script)) << c.script;
+    EXPECT_NE(d.LastError().find(c.error_part), std::string::npos) << d.LastError();
+  }
+  EXPECT_FALSE(d.RunScriptFile("/nonexistent/script.txt"));
+}
+
+TEST(RampartsCommandLine, HeadlessScreenshotAndScript) {
+  std::string exe = std::string(RAMPARTS_BINARY_DIR) + "/src/app/ramparts";
+  std::string dir = std::string(RAMPARTS_BINARY_DIR) + "/ui_cli";
+  std::filesystem::create_directories(dir);
+  std::string shot = dir + "/last.png";
+  std::filesystem::remove(shot);
+  std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+  EXPECT_EQ(std::system((env + exe + " --headless --frames 3 --data-dir " + dir + " --screenshot " + shot).c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  {
+    std::ofstream(dir + "/ok.txt") << "frames 2\nscreenshot " << dir << "/script.png\n";
+    std::ofstream(dir + "/bad.txt") << "frames 1\nclick Nowhere/AtAll\n";
+  }
+  EXPECT_EQ(std::system((env + exe + " --data-dir " + dir + " --script " + dir + "/ok.txt").c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/script.png"));
+  EXPECT_NE(std::system((env + exe + " --data-dir " + dir + " --script " + dir + "/bad.txt 2>/dev/null").c_str()), 0);
+}
