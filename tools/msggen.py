@@ -714,7 +714,7 @@ class Emitter:
         c.append("")
 
         # Print
-        c.append(f"void {cls}::PrintTo(std::string& out) const {{")
+        c.append(f"void {cls}::PrintTo(std::string& {'out' if fields else '/*out*/'}) const {{")
         for f in fields:
             c.append(f"  out += \"{f.name}: \";")
             if f.kind == "message":
@@ -766,7 +766,7 @@ class Emitter:
         for m in s.messages:
             self.h.append(f"class {m.name};")
         self.h.append("")
-        for m in s.messages:
+        for m in definition_order(s):
             self.message_decl(m, "")
         self.h.append("}  // namespace proto")
         self.h.append("")
@@ -797,6 +797,41 @@ class Emitter:
         for m in s.messages:
             self.message_def(m, namers)
         return "\n".join(self.h), "\n".join(c)
+
+
+def top_level(obj):
+    p = obj if isinstance(obj, Message) else obj.parent
+    if p is None:
+        return None
+    while p.parent:
+        p = p.parent
+    return p
+
+
+def definition_order(s):
+    """Top-level messages in declaration order, except that a class whose
+    fields name an enum or nested type of another class comes after it
+    (lists of plain messages need only the forward declarations)."""
+    tops = list(s.messages)
+    deps = {id(m): set() for m in tops}
+    for m in tops:
+        for sub in all_messages([m]):
+            for f in sub.fields:
+                if f.target is None:
+                    continue
+                t = top_level(f.target)
+                if t is None or t is m or id(t) not in deps:
+                    continue
+                if f.kind == "enum" or t is not f.target:
+                    deps[id(m)].add(id(t))
+    done, order = set(), []
+    while len(order) < len(tops):
+        ready = [m for m in tops if id(m) not in done and deps[id(m)] <= done]
+        if not ready:
+            raise SchemaError(f"{s.path}: messages name each other's nested types in a cycle")
+        order.append(ready[0])
+        done.add(id(ready[0]))
+    return order
 
 
 def varint_bytes(v):
