@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/content/package.h"
+#include "engine/render/sprite.h"
 #include "framework/xml_resource_list.h"
 #include "loading_fixture.h"
 #include "md5.h"
@@ -165,10 +166,28 @@ TEST_F(LoadingTest, BuiltSampleContentPreloads) {
     ASSERT_NE(clips[s], nullptr) << s;
     EXPECT_GT(clips[s]->Length(), 0.0) << s;
   }
+  AssetLoader::UIAssetList ui;
+  for (const char* ext : {"ui", "spriteatlas"})
+    for (const auto& item : AssetLoader::RemoteResourceList->FindItem(ext)) ui.emplace_back(item.Path, item);
+  Run(AssetLoader::PreLoadUIAsset(ui));
   for (const char* atlas : {Define::SpriteAtlas::Common, Define::SpriteAtlas::Tower, Define::SpriteAtlas::Monster,
                             Define::SpriteAtlas::Item, Define::SpriteAtlas::Settlement, Define::SpriteAtlas::Custom,
-                            Define::SpriteAtlas::Setup})
-    EXPECT_NE(AssetLoader::BuiltinResourceList->GetItem(AssetLoader::GetSpriteAtlasPath(atlas)), nullptr) << atlas;
+                            Define::SpriteAtlas::Setup}) {
+    AssetPtr a = AssetLoader::GetUIAsset(AssetLoader::GetSpriteAtlasPath(atlas));
+    ASSERT_NE(a, nullptr) << atlas;
+    auto sheet = a->As<engine::render::SpriteAtlas>();
+    ASSERT_NE(sheet, nullptr) << atlas;
+    // Every sprite its description names, at the size it asks for.
+    std::ifstream in(fs::path(RAMPARTS_SOURCE_DIR) / "content/spriteatlases" / (std::string(atlas) + ".json"));
+    const auto desc = nlohmann::json::parse(in);
+    ASSERT_EQ(sheet->Count(), desc["sprites"].size()) << atlas;
+    for (const auto& sp : desc["sprites"]) {
+      auto sprite = sheet->Get(sp["name"].get<std::string>());
+      ASSERT_NE(sprite, nullptr) << atlas << "/" << sp["name"];
+      EXPECT_EQ(sprite->Width(), sp["size"][0].get<int>());
+      EXPECT_EQ(sprite->Height(), sp["size"][1].get<int>());
+    }
+  }
 }
 
 }  // namespace
