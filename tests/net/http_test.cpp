@@ -137,6 +137,14 @@ TEST_F(HttpTest, ResetIsReportedWithTheFixedText) {
   EXPECT_EQ(req->Error(), engine::net::kConnectionResetError);
 }
 
+TEST_F(HttpTest, AReplyCutShortIsAnError) {
+  testsupport::ResettingServer closing(false);
+  auto req = HttpRequest::Get(closing.Url("/res/ui/x.ui"));
+  RunUntilDone(*req);
+  EXPECT_TRUE(req->Failed());
+  EXPECT_NE(req->Error(), engine::net::kConnectionResetError);
+}
+
 TEST_F(HttpTest, RefusedAddressesFail) {
   const char* urls[] = {
       "http://127.0.0.1:1/nothing-listens",

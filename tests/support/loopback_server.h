@@ -44,11 +44,12 @@ class HttpServer {
   int port_ = 0;
 };
 
-// Accepts connections, reads up to the end of the request head, then closes
-// with SO_LINGER 0 so the peer sees a reset.
+// Accepts connections, reads up to the end of the request head, sends the
+// start of a longer reply, then closes: with SO_LINGER 0 so the peer sees a
+// reset, or plainly so the reply just ends short.
 class ResettingServer {
  public:
-  ResettingServer() {
+  explicit ResettingServer(bool reset = true) : reset_(reset) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -87,11 +88,14 @@ class ResettingServer {
       const char partial[] = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nabc";
       ::send(c, partial, sizeof partial - 1, MSG_NOSIGNAL);
       ::usleep(20000);
-      linger lg{1, 0};
-      ::setsockopt(c, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+      if (reset_) {
+        linger lg{1, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+      }
       ::close(c);
     }
   }
+  bool reset_ = true;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
