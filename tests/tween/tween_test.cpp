@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,21 @@ TEST(Ease, EndsAndMidpoints) {
   EXPECT_FLOAT_EQ(Evaluate(Ease::OutQuad, 0.5f), 0.75f);
   EXPECT_NEAR(Evaluate(Ease::InOutSine, 0.5f), 0.5f, 1e-5);
   EXPECT_LT(Evaluate(Ease::InBack, 0.2f), 0);  // backs up before going
+}
+
+TEST(SmoothDamp, ClosesOnTheTargetWithoutOvershoot) {
+  // A spotlight radius of 800 closing on 100 with a 0.3 s smooth time, at 60 fps.
+  float r = 800, v = 0;
+  int frames = 0;
+  float lowest = r;
+  while (std::fabs(r - 100) > 0.5f && frames < 600) {
+    r = SmoothDamp(r, 100, v, 0.3f, kStep);
+    lowest = std::min(lowest, r);
+    ++frames;
+  }
+  EXPECT_GE(lowest, 100 - 1e-3);
+  EXPECT_GT(frames, 30);   // not at once
+  EXPECT_LT(frames, 90);   // within about a second
 }
 
 TEST_F(TweenTest, FloatTweenTimingAtFixedStep) {

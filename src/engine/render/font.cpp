@@ -24,6 +24,13 @@ struct State {
   };
   std::map<std::tuple<int, int, std::string>, Cached> lines;
   long frame = 0;
+  // Fonts close at exit, so nothing of them is left behind.
+  ~State() {
+    lines.clear();
+    for (auto& [k, f] : fonts) TTF_CloseFont(f);
+    fonts.clear();
+    if (TTF_WasInit()) TTF_Quit();
+  }
 };
 
 State& S() {
@@ -72,6 +79,8 @@ std::string FindFontFile(const std::string& family, const std::string& lang) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
+  // One lookup per process: fontconfig's caches are not kept.
+  FcFini();
   return out;
 }
 

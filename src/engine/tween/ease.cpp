@@ -77,4 +77,26 @@ float Evaluate(Ease e, float t) {
   return t;
 }
 
+float SmoothDamp(float current, float target, float& velocity, float smooth_time, float dt,
+                 float max_speed) {
+  smooth_time = std::max(0.0001f, smooth_time);
+  if (dt <= 0) return current;
+  float omega = 2.0f / smooth_time;
+  float x = omega * dt;
+  float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float change = current - target;
+  float max_change = max_speed * smooth_time;
+  change = std::clamp(change, -max_change, max_change);
+  float to = current - change;
+  float temp = (velocity + omega * change) * dt;
+  velocity = (velocity - omega * temp) * k;
+  float out = to + (change + temp) * k;
+  // No overshoot past the target.
+  if ((target - current > 0) == (out > target)) {
+    out = target;
+    velocity = (out - target) / dt;
+  }
+  return out;
+}
+
 }  // namespace engine::tween

@@ -19,4 +19,9 @@ enum class Ease {
 // The eased fraction for t in 0..1 (0 at 0, 1 at 1; Back and Elastic overshoot).
 float Evaluate(Ease ease, float t);
 
+// Critically damped approach of `current` to `target`, taking about
+// `smooth_time` seconds; `velocity` carries the state between calls.
+float SmoothDamp(float current, float target, float& velocity, float smooth_time, float dt,
+                 float max_speed = 1e30f);
+
 }  // namespace engine::tween
