@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "codec_helpers.h"
+#include "account.pb.h"
 #include "envelope.pb.h"
+#include "player.pb.h"
 #include "peer_random.h"
 #include "protocol/messages.h"
 
@@ -128,6 +130,68 @@ TEST(PeerCheck, RandomMessagesOfEveryClassBothWays) {
           << back->ShortDebugString() << "\n" << theirs->ShortDebugString();
     }
   }
+}
+
+TEST(PeerCheck, MessagesBuiltWithOurSettersDecodeInThePeer) {
+  proto::S2CPlayerInfo info;
+  info.set_success(true);
+  info.set_msg("好");
+  info.set_name("player");
+  info.set_gold(-5);
+  info.set_honor(9);
+  info.set_main_base_level_time_stamp(1600000000000LL);  // field 16: two tag bytes
+  info.set_gold_base_level_markup(false);
+  info.set_monster_tower_level_time_stamp(-1);
+  info.set_guide_step(16);
+  info.set_pvp_guide(true);  // field 31, the last one-word bit
+  auto placed = info.add_embattle_tower();
+  placed->set_tower_id(3);
+  placed->set_position_y(-2);
+  info.add_embattle_tower();
+
+  wire::S2CPlayerInfo theirs;
+  std::vector<uint8_t> bytes = Encode(info);
+  ASSERT_TRUE(theirs.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
+  EXPECT_TRUE(theirs.success());
+  EXPECT_EQ(theirs.msg(), "好");
+  EXPECT_EQ(theirs.gold(), -5);
+  EXPECT_EQ(theirs.honor(), 9);
+  EXPECT_EQ(theirs.main_base_level_time_stamp(), 1600000000000LL);
+  EXPECT_TRUE(theirs.has_gold_base_level_markup());
+  EXPECT_FALSE(theirs.has_food_base_level_markup());
+  EXPECT_EQ(theirs.monster_tower_level_time_stamp(), -1);
+  EXPECT_EQ(theirs.guide_step(), 16);
+  EXPECT_TRUE(theirs.pvp_guide());
+  ASSERT_EQ(theirs.embattle_tower_size(), 2);
+  EXPECT_EQ(theirs.embattle_tower(0).tower_id(), 3);
+  EXPECT_EQ(theirs.embattle_tower(0).position_y(), -2);
+  EXPECT_EQ(theirs.embattle_tower(1).ByteSizeLong(), 0u);
+  const std::string again = theirs.SerializeAsString();
+  EXPECT_EQ(ToHex(bytes), ToHex(std::vector<uint8_t>(again.begin(), again.end())));
+
+  proto::Challenged attack;
+  attack.set_Success(true);
+  attack.add_challenge_monster()->set_monster_count(4);
+  attack.add_challenged_tower()->set_tower_level(2);
+  attack.add_challenged_embattle_tower()->set_direction(4);
+  wire::Challenged peer_attack;
+  bytes = Encode(attack);
+  ASSERT_TRUE(peer_attack.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
+  EXPECT_TRUE(peer_attack.success());  // protoc lowers the accessor
+  EXPECT_EQ(peer_attack.challenge_monster(0).monster_count(), 4);
+  EXPECT_EQ(peer_attack.challenged_tower(0).tower_level(), 2);
+  EXPECT_EQ(peer_attack.challenged_embattle_tower(0).direction(), 4);
+}
+
+TEST(PeerCheck, AnUnlistedOutcomeCodeIsKeptByUsNotByThePeer) {
+  // We read a reply's code as it comes; libprotobuf sets unknown enum values
+  // aside, so for it a login reply of code 99 lacks its required field.
+  const std::vector<uint8_t> bytes = testhelp::FromHex("08 63");
+  proto::S2CLogin ours;
+  ASSERT_TRUE(testhelp::Decode(ours, bytes));
+  EXPECT_EQ(static_cast<int32_t>(ours.error_code()), 99);
+  wire::S2CLogin theirs;
+  EXPECT_FALSE(theirs.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
 }
 
 }  // namespace
