@@ -4,6 +4,8 @@
 
 #include "engine/render/sdl_renderer.h"
 #include "engine/ui/assets.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/widgets.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -119,4 +121,66 @@ TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayAndGuideMask) {
   EXPECT_GT(white, 200);
   EXPECT_GT(black, 200);
   SpriteAtlases::Clear();
+}
+
+TEST_F(CanvasRenderTest, ListClipsRowsAndRotatedImagesDraw) {
+  ui_->clear_color = Color::Black();
+  // A scroll view 300 x 200 whose content holds six 60-high rows in a column.
+  Node* sv = Box("ScrollView", nullptr, {-300, 0}, {300, 200});
+  sv->GetComponent<Image>()->SetColor({0.2f, 0.2f, 0.2f, 1});
+  sv->AddComponent<ScrollRect>()->horizontal = false;
+  Node* vp = Box("Viewport", sv, {0, 0}, {0, 0}, false);
+  vp->GetComponent<RectTransform>()->StretchToFill();
+  vp->AddComponent<RectMask2D>();
+  Node* content = Box("Content", vp, {0, 0}, {0, 0}, false);
+  auto* crt = content->GetComponent<RectTransform>();
+  crt->SetAnchors({0, 1}, {1, 1});
+  crt->SetPivot({0.5f, 1});
+  crt->SetSizeDelta({0, 0});
+  crt->SetAnchoredPosition({0, 0});
+  auto* vg = content->AddComponent<VerticalLayoutGroup>();
+  vg->spacing = 10;
+  vg->child_force_expand_height = false;
+  content->AddComponent<ContentSizeFitter>()->vertical = ContentSizeFitter::Fit::PreferredSize;
+  for (int i = 0; i < 6; ++i) {
+    Node* row = Box(std::to_string(i), content, {0, 0}, {300, 60});
+    row->GetComponent<Image>()->SetColor(i % 2 ? Color(0.1f, 0.4f, 0.9f) : Color(0.9f, 0.9f, 0.2f));
+    Node* label = Box("Text", row, {0, 0}, {280, 60}, false);
+    auto* t = label->AddComponent<Text>();
+    t->SetText("第" + std::to_string(i + 1) + "关 Level " + std::to_string(i + 1));
+    t->SetFontSize(24);
+    t->SetColor(Color::Black());
+    t->SetAlignment(render::TextAnchor::MiddleLeft);
+  }
+  // A half-full progress bar.
+  Node* bar = Box("Bar", nullptr, {250, 150}, {400, 30});
+  bar->GetComponent<Image>()->SetColor({0.3f, 0.3f, 0.3f, 1});
+  Node* area = Box("Fill Area", bar, {0, 0}, {0, 0}, false);
+  area->GetComponent<RectTransform>()->StretchToFill();
+  Node* fill = Box("Fill", area, {0, 0}, {0, 0});
+  fill->GetComponent<RectTransform>()->StretchToFill();
+  fill->GetComponent<Image>()->SetColor({0.2f, 0.9f, 0.3f, 1});
+  bar->AddComponent<Slider>()->SetValue(0.5f);
+  // A square turned by 45 degrees.
+  Node* diamond = Box("Diamond", nullptr, {250, -100}, {100, 100});
+  diamond->SetLocalRotation(45);
+  diamond->GetComponent<Image>()->SetColor({1, 0.3f, 0.3f, 1});
+
+  engine_->StepFrames(2);
+  ASSERT_TRUE(ui_->SaveScreenshot(std::string(RAMPARTS_BINARY_DIR) + "/ui_test_widgets.png"));
+  auto& r = ui_->Renderer();
+  auto px = [&](Vec2 p) {
+    Vec2 s = Screen(p);
+    return r.ReadPixel(static_cast<int>(s.x), 720 - static_cast<int>(s.y));
+  };
+  EXPECT_EQ(crt->Size().y, 6 * 60 + 5 * 10);
+  // First row at the top of the viewport; the fourth row would be below it and is clipped.
+  EXPECT_GT(R(px({-300 + 140, 100 - 5})), 200);
+  EXPECT_EQ(px({-300 + 140, 100 - 3 * 70 - 30}), 0x000000ffu);
+  // Bar: left half filled, right half not.
+  EXPECT_GT(G(px({250 - 100, 150})), 200);
+  EXPECT_LT(G(px({250 + 100, 150})), 100);
+  // Diamond: its corner points up (inside at 65 above the centre), its old corner is empty.
+  EXPECT_GT(R(px({250, -100 + 65})), 200);
+  EXPECT_EQ(px({250 + 48, -100 + 48}), 0x000000ffu);
 }

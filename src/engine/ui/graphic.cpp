@@ -265,6 +265,18 @@ Vec2 Text::PreferredSize() const {
   return {static_cast<float>(wide.width), h};
 }
 
+const render::TextLayout& Text::CachedLayout(int px, float w, float h) const {
+  LayoutKey key{text_, px, static_cast<int>(style_), static_cast<int>(horizontal_),
+                static_cast<int>(vertical_), line_spacing_, w, h};
+  if (!layout_valid_ || !(key == layout_key_)) {
+    render::TextSettings st{px, style_, horizontal_, vertical_, line_spacing_};
+    layout_cache_ = render::LayoutText(text_, st, w, h);
+    layout_key_ = std::move(key);
+    layout_valid_ = true;
+  }
+  return layout_cache_;
+}
+
 void Text::Draw(DrawContext& ctx) {
   auto* rt = GetRectTransform();
   Node* n = GetNode();
@@ -273,8 +285,7 @@ void Text::Draw(DrawContext& ctx) {
   if (scale <= 0) return;
   Rect r = rt->GetRect();
   int px = EffectiveFontSize(scale);
-  render::TextSettings st{px, style_, horizontal_, vertical_, line_spacing_};
-  auto lay = render::LayoutText(text_, st, r.width * scale, r.height * scale);
+  const render::TextLayout& lay = CachedLayout(px, r.width * scale, r.height * scale);
   if (lay.lines.empty()) return;
   float inv = 1.0f / scale;
   float total = lay.height * inv;

@@ -144,6 +144,17 @@ class Text : public Cloneable<Text, Graphic> {
   float line_spacing_ = 1;
   bool best_fit_ = false;
   int best_min_ = 10, best_max_ = 40;
+  // The last layout drawn, reused while nothing it depends on changes.
+  struct LayoutKey {
+    std::string text;
+    int px = 0, style = 0, horizontal = 0, vertical = 0;
+    float spacing = 0, w = 0, h = 0;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  mutable LayoutKey layout_key_;
+  mutable render::TextLayout layout_cache_;
+  mutable bool layout_valid_ = false;
+  const render::TextLayout& CachedLayout(int px, float w, float h) const;
 };
 
 // A copy of the graphic drawn beneath it, offset by the effect distance
