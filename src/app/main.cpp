@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/audio/audio_source.h"
@@ -13,6 +14,10 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/driver.h"
 #include "engine/ui/ui_runtime.h"
+#include "framework/loading_hooks.h"
+#include "framework/runtime_setting.h"
+#include "framework/scenes.h"
+#include "framework/start_options.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -25,6 +30,7 @@ struct Options {
   bool log = false;
   std::string screenshot;
   std::string script;
+  std::string server = "office";
 };
 }  // namespace
 
@@ -34,7 +40,8 @@ int main(int argc, char** argv) {
   parser.Flag("--headless", "no window and no sound device; fixed time step", &opts.headless);
   parser.Int("--frames", "N", "run N frames, then exit", &opts.frames);
   parser.Value("--data-dir", "DIR", "folder for persistent data", &opts.dataDir);
-  parser.Flag("--log", "write the platform log", &opts.log);
+  parser.Flag("--log", "write the platform log and the game log", &opts.log);
+  parser.Value("--server", "PROFILE", "server profile: office, home, debug or release", &opts.server);
   parser.Value("--screenshot", "FILE", "write the last frame as a PNG when the run ends", &opts.screenshot);
   parser.Value("--script", "FILE", "play a test-driver script headless, then exit (1 when a line fails)",
                &opts.script);
@@ -50,11 +57,21 @@ int main(int argc, char** argv) {
   }
   if (!opts.script.empty()) opts.headless = true;
   engine::log::SetEnabled(opts.log);
+  std::vector<std::string> startArgs{"--server", opts.server};
+  if (opts.log) startArgs.push_back("--log");
+  if (!StartOptions::Current().Parse(startArgs, error)) {
+    std::fprintf(stderr, "ramparts: %s\n", error.c_str());
+    return 2;
+  }
   if (!opts.dataDir.empty()) engine::platform::SetPersistentDataPath(opts.dataDir);
 
   engine::Engine engine;
   engine::audio::RegisterComponents();
   engine::physics::RegisterComponents();
+  engine::ui::RegisterComponents();
+  RegisterFrameworkComponents();
+  InstallLoadingHooks();
+  RuntimeSetting::LoadProfiles(engine::platform::PackagedDataPath() / RuntimeSetting::ProfilesFile);
   if (!opts.headless) engine::audio::OpenDevice();
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -62,8 +79,7 @@ int main(int argc, char** argv) {
     if (g_stop) engine.Quit();
   });
 
-  // Scene 0 is the start scene; it is empty until the game registers its own.
-  engine.Scenes().Register(0, "Start", [] {});
+  RegisterScenes(engine);
   engine.Scenes().Load(0);
 
   // The UI: offscreen software drawing headless, a window otherwise.

@@ -206,3 +206,28 @@ TEST(StartOptions, ServerAndLogFromTheCommandLine) {
   }
 }
 }  // namespace
+
+#include "data/global_config.h"
+
+namespace {
+TEST(DisplayText, PicksTheTextOfTheLanguageAndLogsAMiss) {
+  GlobalConfig::InitBin();
+  auto row = std::make_shared<proto::LanguageReference>();
+  row->set_id(73);
+  row->set_chinese_name("确定要退出战斗吗？");
+  row->set_english_name("Leave this battle?");
+  GlobalConfig::languageList.push_back(row);
+  struct Case {
+    int language;
+    const char* text;
+  } cases[] = {{6, "确定要退出战斗吗？"}, {40, "确定要退出战斗吗？"}, {41, "确定要退出战斗吗？"}, {10, "Leave this battle?"}};
+  const int was = Global::Language;
+  for (const auto& c : cases) {
+    Global::Language = c.language;
+    EXPECT_EQ(Global::LanguageText(73), c.text) << c.language;
+  }
+  Global::Language = was;
+  EXPECT_EQ(Global::LanguageText(9999), "");
+  GlobalConfig::InitBin();
+}
+}  // namespace
