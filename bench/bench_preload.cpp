@@ -4,9 +4,12 @@
 
 #include <filesystem>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
+#include "engine/ui/ui_runtime.h"
 #include "framework/asset_loader.h"
 
 namespace {
@@ -29,6 +32,10 @@ void BM_PreloadSampleContent(benchmark::State& state) {
     state.SkipWithError("build the content first");
     return;
   }
+  // Templates name the engine's components.
+  engine::ui::RegisterComponents();
+  engine::audio::RegisterComponents();
+  engine::physics::RegisterComponents();
   engine::log::SetEnabled(false);
   engine::platform::SetPackagedDataPath(built);
   std::int64_t frames = 0;
