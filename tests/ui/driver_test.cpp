@@ -52,6 +52,7 @@ class DriverTest : public UiTest {
 TEST_F(DriverTest, ScriptTypesAndClicksThroughTheEventSystem) {
   testkit::Driver d(*engine_, ui_.get());
   std::string shot = std::string(RAMPARTS_BINARY_DIR) + "/ui_driver_login.png";
+  std::string typing = std::string(RAMPARTS_BINARY_DIR) + "/ui_driver_typing.png";
   std::string script =
       "# log in\n"
       "frames 2\n"
@@ -60,6 +61,7 @@ TEST_F(DriverTest, ScriptTypesAndClicksThroughTheEventSystem) {
       "click Canvas/LoginPanel/PasswordInput\n"
       "type \"se cret\"\n"
       "key backspace\n"
+      "screenshot " + typing + "\n"
       "expect-text Canvas/LoginPanel/AccountInput player01\n"
       "expect-text Canvas/LoginPanel/PasswordInput/Text ******\n"
       "click Canvas/LoginPanel/LoginButton\n"
@@ -69,6 +71,7 @@ TEST_F(DriverTest, ScriptTypesAndClicksThroughTheEventSystem) {
   EXPECT_EQ(d.TextOf("Canvas/LoginPanel/PasswordInput"), "se cre");
   EXPECT_EQ(logins_, 1);
   EXPECT_TRUE(std::filesystem::exists(shot));
+  EXPECT_TRUE(std::filesystem::exists(typing));
 
   // A node covered by another one does not get the click.
   engine_->FindNode("Canvas")->Find("Cover")->SetActive(true);

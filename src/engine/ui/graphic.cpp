@@ -280,13 +280,13 @@ const render::TextLayout& Text::CachedLayout(int px, float w, float h) const {
 void Text::Draw(DrawContext& ctx) {
   auto* rt = GetRectTransform();
   Node* n = GetNode();
-  if (!rt || !n || text_.empty()) return;
+  if (!rt || !n || (text_.empty() && !caret_)) return;
   float scale = WorldScale(*n);
   if (scale <= 0) return;
   Rect r = rt->GetRect();
   int px = EffectiveFontSize(scale);
   const render::TextLayout& lay = CachedLayout(px, r.width * scale, r.height * scale);
-  if (lay.lines.empty()) return;
+  if (lay.lines.empty() && !caret_) return;
   float inv = 1.0f / scale;
   float total = lay.height * inv;
   int a = static_cast<int>(alignment_);
@@ -327,6 +327,19 @@ void Text::Draw(DrawContext& ctx) {
       }
       ctx.renderer.DrawTexture(*p.tex, {0, 0, float(p.tex->Width()), float(p.tex->Height())}, q, c);
     }
+  }
+  if (caret_) {
+    // A thin bar after the last character (or where the first would go).
+    float line_h = render::Fonts::LineSkip(px, style_) * inv;
+    float x = col == 0 ? r.x : col == 1 ? r.x + r.width / 2 : r.x + r.width;
+    float y_top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + line_h) / 2 : r.y + line_h;
+    if (!placed.empty()) {
+      const Rect& last = placed.back().local;
+      x = last.x + last.width;
+      y_top = last.y + last.height;
+    }
+    float w = std::max(1.0f, 2 * inv);
+    ctx.renderer.FillQuad(ToQuad(*n, {x + inv, y_top - line_h, w, line_h}, ctx), own);
   }
 }
 

@@ -125,6 +125,10 @@ class Text : public Cloneable<Text, Graphic> {
   bool BestFit() const { return best_fit_; }
   void SetBestFit(bool on, int min_size = 10, int max_size = 40);
 
+  // A text cursor after the text (input fields blink it while focused).
+  bool Caret() const { return caret_; }
+  void SetCaret(bool on) { caret_ = on; }
+
   // Lines as drawn in the current rectangle, in local units.
   render::TextLayout Layout(float scale = 1) const;
   // The font size used (best fit applied) at that scale.
@@ -144,6 +148,7 @@ class Text : public Cloneable<Text, Graphic> {
   float line_spacing_ = 1;
   bool best_fit_ = false;
   int best_min_ = 10, best_max_ = 40;
+  bool caret_ = false;
   // The last layout drawn, reused while nothing it depends on changes.
   struct LayoutKey {
     std::string text;

@@ -259,6 +259,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  if (Text* t = TextComponent()) t->SetCaret(false);
   input::Keyboard::StopTextInput();
   onEndEdit.Invoke(text_);
 }
@@ -317,6 +318,11 @@ void InputField::OnUpdateSelected(BaseEventData&) {
 void InputField::Update() {
   Selectable::Update();
   UpdateLabel();
+  if (Text* t = TextComponent()) {
+    // The cursor blinks twice a second while the field has focus.
+    bool on = focused_ && !read_only_ && std::fmod(Time::UnscaledTime(), 1.0) < 0.5;
+    if (t->Caret() != on) t->SetCaret(on);
+  }
 }
 
 void InputField::OnDisable() {
