@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,9 +198,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // Medians when the run is repeated (--benchmark_repetitions), else the one run.
     for (const auto& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        ns_[name] = r.GetAdjustedRealTime();
+        median_.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !median_.count(name)) {
+        ns_[name] = r.GetAdjustedRealTime();
+      }
     }
   }
   void PrintRatios() const {
@@ -216,6 +223,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> ns_;
+  std::set<std::string> median_;
 };
 
 }  // namespace

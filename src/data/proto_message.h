@@ -203,7 +203,17 @@ class ProtoMessage {
   }
   // buf_size: bytes of the array from index to its end. The length prefix
   // is written before the room check.
-  static int32_t WriteString(std::span<uint8_t> buf, int32_t buf_size, int32_t index, std::string_view str) {
+  [[gnu::always_inline]] static int32_t WriteString(std::span<uint8_t> buf, int32_t buf_size, int32_t index,
+                                                    std::string_view str) {
+    const size_t n = str.size();
+    // Short texts with room to spare: a one-byte prefix and a copy.
+    if (n < 0x80 && index >= 0 && static_cast<int64_t>(buf_size) > static_cast<int64_t>(n) &&
+        static_cast<size_t>(index) + 1 + n <= buf.size()) [[likely]] {
+      uint8_t* p = buf.data() + index;
+      p[0] = static_cast<uint8_t>(n);
+      if (n > 0) std::memcpy(p + 1, str.data(), n);
+      return static_cast<int32_t>(n) + 1;
+    }
     return WriteLengthDelimited(buf, buf_size, index, reinterpret_cast<const uint8_t*>(str.data()),
                                 str.size(), "str_len");
   }

@@ -194,6 +194,17 @@ TEST(ProtoMessageValues, WriteString) {
   EXPECT_THROW(ProtoMessage::WriteString(tiny, 50, 0, "abc"), CodecOutOfRange);
   EXPECT_EQ(tiny[1], 0x00);
   EXPECT_EQ(ProtoMessage::WriteStringSize("\xE5\x9F\x8E"), 3);
+  // Around the one-byte prefix limit; the room claimed decides, not the array.
+  for (size_t n : {size_t{127}, size_t{128}, size_t{300}}) {
+    const std::string text(n, 'q');
+    const int32_t p = n < 128 ? 1 : 2;
+    Bytes big(n + 8, 0);
+    EXPECT_EQ(ProtoMessage::WriteString(big, static_cast<int32_t>(big.size()), 0, text), p + static_cast<int32_t>(n));
+    int32_t rl = 0;
+    EXPECT_EQ(ProtoMessage::ReadString(big, static_cast<int32_t>(big.size()), 0, rl), text);
+    EXPECT_EQ(rl, p + static_cast<int32_t>(n));
+    EXPECT_THROW(ProtoMessage::WriteString(big, p + static_cast<int32_t>(n) - 1, 0, text), CodecError);
+  }
 }
 
 TEST(ProtoMessageValues, Bytes) {
