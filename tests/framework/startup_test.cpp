@@ -97,6 +97,17 @@ TEST_F(StartUp, LogOutShowsTheLoginAtOnceWithoutUpdateSteps) {
   EXPECT_EQ(UIManager::Current->Top->FindChild("TipPanel"), nullptr);
 }
 
+TEST_F(StartUp, AfterALogOutTheStartSceneShowsNoLoadingBar) {
+  calls.loadAssetBundles = true;  // the first start's content update has run
+  Global::LoginType = Define::LoginType::BackToLogin;
+  LoadStart();
+  Frames(1);
+  ASSERT_NE(LoadingPanel::Instance, nullptr);
+  EXPECT_FALSE(LoadingPanel::Instance->sliderBar->GetNode()->ActiveSelf());
+  EXPECT_EQ(LoadingPanel::Instance->percent->GetText(), "");
+  EXPECT_EQ(calls.Count("login"), 1);
+}
+
 TEST_F(StartUp, ALogSwitchedOffAtTheFirstStartStaysOffAfterAReturn) {
   StartOptions::Current().showLog = false;
   LoadStart();
