@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "framework/button_effect.h"
@@ -68,6 +70,27 @@ TEST_F(Buttons, ClickWithoutASoundServiceStillRunsTheAction) {
   Frames(1);
   Tap(b->GetNode());
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Buttons, AThrowingActionIsLoggedAndTheButtonStillUnlocks) {
+  for (bool effect : {false, true}) {
+    SCOPED_TRACE(effect);
+    ButtonEffect* b = MakeButton(effect ? "WithEffect" : "Plain");
+    b->AddListener([this] {
+      ++clicks;
+      throw std::runtime_error("screen failed");
+    }, effect);
+    Frames(1);
+    testing::internal::CaptureStderr();
+    Tap(b->GetNode());
+    Frames(25);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(b->Interactable());
+    clicks = 0;
+    Tap(b->GetNode());
+    Frames(25);
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 TEST_F(Buttons, PressPlaysTheFourStepSquashInThreeTenths) {
