@@ -1,0 +1,168 @@
+// The content update end to end: every state from the resource list to the last step.
+#include "update_fixture.h"
+
+namespace {
+
+using updatetest::ContentUpdate;
+using updatetest::ReadFile;
+using updatetest::WriteFile;
+
+TEST_F(ContentUpdate, SameContentDownloadsNothingAndSavesTheServerList) {
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_TRUE(Downloads().empty());
+  EXPECT_TRUE(PersistentFiles().empty());
+  EXPECT_EQ(ReadFile(persistent / "res/fileinfo.xml"), ReadFile(served / "res/fileinfo.xml"));
+  // The bar moves only in the UI preload, which completes it.
+  EXPECT_TRUE(BarCompleted());
+  EXPECT_FALSE(Logged("更新资源  100%"));
+  // The last step made the services and set the flag.
+  EXPECT_TRUE(PlayerSystem::IsLoadAssetBundles);
+  EXPECT_NE(SoundManager::Instance, nullptr);
+  EXPECT_GT(GlobalConfig::towerList.size(), 0u);
+  EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+}
+
+TEST_F(ContentUpdate, FirstStartFetchesWhatDiffersSecondStartNothingThenTheChangedFile) {
+  ServeNewVersion(kModel, 2, ReadFile(served / kModel));
+  ServeNewVersion(kEffect, 5, ReadFile(served / kEffect));
+
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Downloads(), (std::vector<std::string>{kEffect, kModel}));
+  EXPECT_EQ(PersistentFiles(), (std::vector<std::string>{kEffect, kModel}));
+  EXPECT_EQ(ReadFile(persistent / kModel), ReadFile(served / kModel));
+  EXPECT_EQ(SavedVersion(kModel), 2);
+  EXPECT_EQ(SavedVersion(kEffect), 5);
+  EXPECT_TRUE(Logged("更新资源  100%"));
+  EXPECT_TRUE(Logged("ReadPath " + http.Url("/gameres/android/") + kModel));
+  // The downloaded copy is the one preloaded.
+  EXPECT_NE(AssetLoader::GetBundle(kModel), nullptr);
+
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_TRUE(Downloads().empty());
+
+  // The server's bullet package changes (another valid package) under a higher version.
+  ServeNewVersion(kModel, 3, ReadFile(served / "res/models/monster.model"));
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Downloads(), (std::vector<std::string>{kModel}));
+  EXPECT_EQ(ReadFile(persistent / kModel), ReadFile(served / "res/models/monster.model"));
+  EXPECT_EQ(SavedVersion(kModel), 3);
+}
+
+TEST_F(ContentUpdate, DeletedEntryIsNeitherFetchedNorRemoved) {
+  ServeNewVersion(kModel, 2, ReadFile(served / kModel));
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_TRUE(fs::exists(persistent / kModel));
+
+  XmlResourceList list;
+  ASSERT_TRUE(list.ReadFromXml(ReadFile(served / "res/fileinfo.xml")));
+  auto item = *list.GetItem(kModel);
+  item.Version = 9;
+  item.Deleted = true;
+  AddServedEntry(item);
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_TRUE(Downloads().empty());
+  EXPECT_TRUE(fs::exists(persistent / kModel));
+  ASSERT_NE(SavedList().GetItem(kModel), nullptr);
+  EXPECT_TRUE(SavedList().GetItem(kModel)->Deleted);
+  EXPECT_EQ(AssetLoader::CacheAssets.count(kModel), 0u);
+}
+
+TEST_F(ContentUpdate, MissingListIsFetchedAgainEveryTwoSeconds) {
+  SetFaults([](auto& o) { o.failPaths = {"res/fileinfo.xml"}; });
+  StartClient();
+  RunFor(7.5);
+  // Once after the first second, then every 2 s: at 1, 3, 5 and 7 s.
+  EXPECT_EQ(ListFetches(), 4);
+  EXPECT_TRUE(Logged("服务器连接已断开"));
+  EXPECT_FALSE(AssetUpdater::IsContentReady());
+  EXPECT_FALSE(fs::exists(persistent / "res/fileinfo.xml"));
+
+  // The server comes back: start-up goes on by itself.
+  SetFaults([](auto& o) { o.failPaths.clear(); });
+  ASSERT_TRUE(RunToEnd());
+}
+
+TEST_F(ContentUpdate, FailedOrCutOffDownloadStopsStartUpAndLeavesTheOldCopy) {
+  ServeNewVersion(kModel, 2, ReadFile(served / kModel));
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  const std::string good = ReadFile(persistent / kModel);
+
+  struct Case {
+    const char* name;
+    std::function<void(devserver::ResourceOptions&)> fault;
+  } cases[] = {
+      {"404", [](auto& o) { o.failPaths = {kModel}; }},
+      {"cut off", [](auto& o) { o.truncatePaths = {kModel}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServeNewVersion(kModel, 3, ReadFile(served / "res/models/monster.model"));
+    SetFaults([](auto& o) { o.failPaths.clear(); o.truncatePaths.clear(); });
+    SetFaults(c.fault);
+    StartClient();
+    RunFor(8);
+    EXPECT_FALSE(Global::IsConnect);
+    EXPECT_FALSE(AssetUpdater::IsContentReady());
+    EXPECT_TRUE(Logged("Download file failed:" + http.Url("/gameres/android/") + kModel));
+    EXPECT_TRUE(Logged("服务器连接已断开"));
+    // Nothing after the download ran: no tables, no preload, no bar completion.
+    EXPECT_EQ(GlobalConfig::towerList.size(), 0u);
+    EXPECT_FALSE(BarCompleted());
+    // The earlier copy and its recorded version are untouched; no half file lies about.
+    EXPECT_EQ(ReadFile(persistent / kModel), good);
+    EXPECT_EQ(SavedVersion(kModel), 2);
+    EXPECT_EQ(PersistentFiles(), (std::vector<std::string>{kModel}));
+  }
+
+  // Mended server: the next start fetches the file and goes through.
+  SetFaults([](auto& o) { o.failPaths.clear(); o.truncatePaths.clear(); });
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Downloads(), (std::vector<std::string>{kModel}));
+  EXPECT_EQ(SavedVersion(kModel), 3);
+}
+
+TEST_F(ContentUpdate, FilesThatArrivedBeforeAFailureStayRecorded) {
+  // The list order puts the effect before the model.
+  ServeNewVersion(kEffect, 4, ReadFile(served / kEffect));
+  ServeNewVersion(kModel, 4, ReadFile(served / kModel));
+  SetFaults([](auto& o) { o.failPaths = {kModel}; });
+  StartClient();
+  RunFor(8);
+  EXPECT_FALSE(Global::IsConnect);
+  EXPECT_EQ(SavedVersion(kEffect), 4);
+  EXPECT_NE(SavedVersion(kModel), 4);
+
+  SetFaults([](auto& o) { o.failPaths.clear(); });
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Downloads(), (std::vector<std::string>{kModel}));
+}
+
+TEST_F(ContentUpdate, EntryLeavingTheContentFolderIsSkipped) {
+  WriteFile(root / "escape.txt", "outside");
+  for (const char* path : {"../escape.txt", "res/../../escape.txt", "/tmp/escape.txt", "res\\..\\x.txt"}) {
+    XmlResourceList::Item item;
+    item.Path = path;
+    item.Size = 7;
+    item.Version = 9;
+    AddServedEntry(item);
+  }
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_TRUE(Downloads().empty());
+  EXPECT_TRUE(Logged("Resource path refused: ../escape.txt"));
+  EXPECT_TRUE(PersistentFiles().empty());
+  EXPECT_EQ(ReadFile(root / "escape.txt"), "outside");
+  EXPECT_EQ(SavedList().GetItem("../escape.txt"), nullptr);
+  EXPECT_NE(SavedList().GetItem(kModel), nullptr);
+}
+
+}  // namespace

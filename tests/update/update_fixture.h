@@ -1,0 +1,213 @@
+#pragma once
+// The client headless against the local resource server on loopback, from an empty
+// persistent-data folder, over a copy of the build's real content output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/loopback_server.h"
+#include "data/global_config.h"
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "engine/platform/paths.h"
+#include "framework/asset_loader.h"
+#include "framework/asset_updater.h"
+#include "framework/global.h"
+#include "framework/runtime_setting.h"
+#include "framework/sound_manager.h"
+#include "player/player_system.h"
+#include "resource_server.h"
+
+namespace fs = std::filesystem;
+
+namespace updatetest {
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ContentUpdate : public ::testing::Test {
+ protected:
+  static constexpr const char* kModel = "res/models/bullet.model";
+  static constexpr const char* kEffect = "res/effects/bomb.effect";
+
+  void SetUp() override {
+    const fs::path out = fs::path(RAMPARTS_BINARY_DIR) / "content" / "out";
+    ASSERT_TRUE(fs::is_regular_file(out / "res" / "fileinfo.xml")) << "build the content first";
+    root = fs::temp_directory_path() / ("ramparts-update-" + std::to_string(std::random_device{}()));
+    packaged = root / "packaged";
+    persistent = root / "persistent";
+    served = root / "served";
+    fs::create_directories(root);
+    fs::copy(out, packaged, fs::copy_options::recursive);
+    fs::copy(out, served, fs::copy_options::recursive);
+    fs::create_directories(persistent);
+    engine::platform::SetPackagedDataPath(packaged);
+    engine::platform::SetPersistentDataPath(persistent);
+
+    devserver::ResourceOptions o;
+    o.content = served;
+    resources = std::make_unique<devserver::ResourceServer>(o);
+    resources->Mount(http.server());
+    http.Start();
+
+    engine::log::SetEnabled(true);
+    engine::log::SetSink([this](engine::log::Level, std::string_view line) { logs.emplace_back(line); });
+  }
+
+  void TearDown() override {
+    StopClient();
+    http.Stop();
+    engine::log::SetSink(nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // A fresh process: every process-wide state back to its start value.
+  void ResetProcess() {
+    AssetLoader::ResetForTests();
+    AssetUpdater::ResetForTests();
+    GlobalConfig::InitBin();
+    Global::IsConnect = true;
+    Global::IsShowLog = true;
+    RuntimeSetting::RemoteResourceServer = http.Url("/gameres");
+    RuntimeSetting::RemoteResourceUri.clear();
+    barCalls.clear();
+    AssetLoader::LoadingBar = [this](float v, int type) { barCalls.emplace_back(v, type); };
+    resources->ClearRequests();
+    logs.clear();
+  }
+
+  void StartClient() {
+    StopClient();
+    ResetProcess();
+    engine.emplace();
+    engine->SetFixedStep(1.0 / 30);
+    engine->Scenes().Register(0, "Login", [] {
+      engine::Node* canvas = engine::Node::Create("Canvas");
+      canvas->AddComponent<AssetUpdater>();
+    });
+    engine->Scenes().Load(0);
+  }
+
+  void StopClient() {
+    if (!engine) return;
+    engine.reset();
+    AssetLoader::LoadingBar = nullptr;
+  }
+
+  // Runs frames until `done` or `seconds` of game time; loopback replies get real time.
+  bool RunUntil(const std::function<bool()>& done, double seconds = 60) {
+    const int frames = static_cast<int>(seconds * 30);
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      engine->StepFrames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return done();
+  }
+  bool RunToEnd() {
+    return RunUntil([] { return AssetUpdater::IsContentReady(); });
+  }
+  // Game time passes with nothing more happening.
+  void RunFor(double seconds) { RunUntil([] { return false; }, seconds); }
+
+  // Content files fetched from the server (the resource list itself not counted).
+  std::vector<std::string> Downloads() const {
+    std::vector<std::string> out;
+    const std::string prefix = "/gameres/android/";
+    for (const auto& r : resources->Requests()) {
+      if (r.rfind(prefix, 0) != 0 || r == prefix + "res/fileinfo.xml") continue;
+      out.push_back(r.substr(prefix.size()));
+    }
+    return out;
+  }
+  int ListFetches() const {
+    int n = 0;
+    for (const auto& r : resources->Requests()) n += r == "/gameres/android/res/fileinfo.xml";
+    return n;
+  }
+
+  // Changes the served copy of `path` and raises its version in the served list.
+  void ServeNewVersion(const std::string& path, int version, const std::string& bytes) {
+    if (!bytes.empty()) WriteFile(served / path, bytes);
+    XmlResourceList list;
+    ASSERT_TRUE(list.ReadFromXml(ReadFile(served / "res/fileinfo.xml")));
+    auto item = *list.GetItem(path);
+    item.Version = version;
+    item.Size = static_cast<int>(fs::file_size(served / path));
+    list.AddToItems(item);
+    WriteFile(served / "res/fileinfo.xml", list.ToXml());
+  }
+  void AddServedEntry(const XmlResourceList::Item& item) {
+    XmlResourceList list;
+    ASSERT_TRUE(list.ReadFromXml(ReadFile(served / "res/fileinfo.xml")));
+    list.AddToItems(item);
+    WriteFile(served / "res/fileinfo.xml", list.ToXml());
+  }
+  void SetFaults(const std::function<void(devserver::ResourceOptions&)>& change) {
+    auto o = resources->Options();
+    change(o);
+    resources->SetOptions(o);
+  }
+
+  XmlResourceList SavedList() const {
+    XmlResourceList list;
+    list.ReadFromXml(ReadFile(persistent / "res/fileinfo.xml"));
+    return list;
+  }
+  int SavedVersion(const std::string& path) const {
+    const auto list = SavedList();
+    const auto* item = list.GetItem(path);
+    return item ? item->Version : -1;
+  }
+  bool Logged(const std::string& part) const {
+    for (const auto& l : logs)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  bool BarCompleted() const {
+    for (const auto& [v, type] : barCalls)
+      if (v >= 1 && type == 1) return true;
+    return false;
+  }
+  // Every file below the persistent folder but the saved list; no temporary leftovers.
+  std::vector<std::string> PersistentFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(persistent)) {
+      if (!e.is_regular_file()) continue;
+      const std::string rel = fs::relative(e.path(), persistent).generic_string();
+      if (rel != "res/fileinfo.xml" && rel != "prefs.json" && rel.rfind("preferences", 0) != 0) out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path root, packaged, persistent, served;
+  testsupport::HttpServer http;
+  std::unique_ptr<devserver::ResourceServer> resources;
+  std::optional<engine::Engine> engine;
+  std::vector<std::string> logs;
+  std::vector<std::pair<float, int>> barCalls;
+};
+
+}  // namespace updatetest
