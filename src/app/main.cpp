@@ -18,6 +18,7 @@
 #include "framework/runtime_setting.h"
 #include "framework/scenes.h"
 #include "framework/start_options.h"
+#include "framework/update_hooks.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   engine::ui::RegisterComponents();
   RegisterFrameworkComponents();
   InstallLoadingHooks();
+  InstallUpdateHooks();
   RuntimeSetting::LoadProfiles(engine::platform::PackagedDataPath() / RuntimeSetting::ProfilesFile);
   if (!opts.headless) engine::audio::OpenDevice();
   std::signal(SIGINT, OnSignal);

@@ -76,9 +76,20 @@ TEST_F(ContentUpdate, DeletedEntryIsNeitherFetchedNorRemoved) {
 TEST_F(ContentUpdate, MissingListIsFetchedAgainEveryTwoSeconds) {
   SetFaults([](auto& o) { o.failPaths = {"res/fileinfo.xml"}; });
   StartClient();
-  RunFor(7.5);
-  // Once after the first second, then every 2 s: at 1, 3, 5 and 7 s.
-  EXPECT_EQ(ListFetches(), 4);
+  // When each fetch reaches the server, in game time.
+  std::vector<double> at;
+  RunUntil([&] {
+    if (ListFetches() > static_cast<int>(at.size())) at.push_back(engine::Time::Now());
+    return at.size() == 4;
+  }, 20);
+  ASSERT_EQ(at.size(), 4u);
+  // Once after the first second, then 2 s after each failure (plus the reply's few frames).
+  EXPECT_GE(at[0], 1.0);
+  EXPECT_LT(at[0], 1.5);
+  for (std::size_t i = 1; i < at.size(); ++i) {
+    EXPECT_GE(at[i] - at[i - 1], 2.0);
+    EXPECT_LT(at[i] - at[i - 1], 2.5);
+  }
   EXPECT_TRUE(Logged("服务器连接已断开"));
   EXPECT_FALSE(AssetUpdater::IsContentReady());
   EXPECT_FALSE(fs::exists(persistent / "res/fileinfo.xml"));

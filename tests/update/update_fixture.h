@@ -21,8 +21,18 @@
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
 #include "framework/asset_loader.h"
+#include "engine/render/renderer.h"
+#include "engine/testing/driver.h"
+#include "engine/ui/ui_runtime.h"
 #include "framework/asset_updater.h"
+#include "framework/content_source.h"
+#include "framework/hooks.h"
+#include "framework/scenes.h"
+#include "framework/start_game.h"
+#include "framework/start_options.h"
+#include "framework/update_hooks.h"
 #include "framework/global.h"
 #include "framework/runtime_setting.h"
 #include "framework/sound_manager.h"
@@ -46,7 +56,7 @@ inline void WriteFile(const fs::path& p, const std::string& bytes) {
 }
 
 class ContentUpdate : public ::testing::Test {
- protected:
+ public:
   static constexpr const char* kModel = "res/models/bullet.model";
   static constexpr const char* kEffect = "res/effects/bomb.effect";
 
@@ -77,6 +87,11 @@ class ContentUpdate : public ::testing::Test {
   void TearDown() override {
     StopClient();
     http.Stop();
+    Hooks::AttachVersionCheck = nullptr;
+    Hooks::ShowLoginPanel = nullptr;
+    Hooks::IsLoadAssetBundles = nullptr;
+    RuntimeSetting::ResetProfiles();
+    Global::LoginType = Define::LoginType::None;
     engine::log::SetSink(nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -92,7 +107,9 @@ class ContentUpdate : public ::testing::Test {
     RuntimeSetting::RemoteResourceServer = http.Url("/gameres");
     RuntimeSetting::RemoteResourceUri.clear();
     barCalls.clear();
-    AssetLoader::LoadingBar = [this](float v, int type) { barCalls.emplace_back(v, type); };
+    loginShown = 0;
+    Global::LoginType = Define::LoginType::None;
+    if (!realScenes) AssetLoader::LoadingBar = [this](float v, int type) { barCalls.emplace_back(v, type); };
     resources->ClearRequests();
     logs.clear();
   }
@@ -102,15 +119,32 @@ class ContentUpdate : public ::testing::Test {
     ResetProcess();
     engine.emplace();
     engine->SetFixedStep(1.0 / 30);
-    engine->Scenes().Register(0, "Login", [] {
-      engine::Node* canvas = engine::Node::Create("Canvas");
-      canvas->AddComponent<AssetUpdater>();
-    });
+    if (realScenes) {
+      // The real start scene: its entry, the version check, the prompt and the loading bar.
+      engine::ui::RegisterComponents();
+      RegisterFrameworkComponents();
+      ContentSourceFolder() = RAMPARTS_SOURCE_DIR "/content";
+      ui.emplace(*engine, std::make_unique<engine::render::NullRenderer>(1280, 720));
+      InstallUpdateHooks();
+      Hooks::ShowLoginPanel = [this] { ++loginShown; };
+      RuntimeSetting::ResetProfiles();
+      RuntimeSetting::RemoteResourceServerOffice = http.Url("/gameres");
+      StartOptions::Current().server = Define::Server::Office;
+      StartOptions::Current().showLog = true;
+      RegisterScenes(*engine);
+    } else {
+      engine->Scenes().Register(0, "Login", [] {
+        engine::Node* canvas = engine::Node::Create("Canvas");
+        canvas->AddComponent<AssetUpdater>();
+      });
+    }
     engine->Scenes().Load(0);
   }
 
   void StopClient() {
     if (!engine) return;
+    driver.reset();
+    ui.reset();
     engine.reset();
     AssetLoader::LoadingBar = nullptr;
   }
@@ -202,10 +236,23 @@ class ContentUpdate : public ::testing::Test {
     return out;
   }
 
+  // The start scene's root, or null.
+  engine::Node* SceneRoot() const { return StartGame::Instance ? StartGame::Instance->GetNode() : nullptr; }
+  // Presses and releases the pointer over `node` through the real event system.
+  void Tap(engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    if (!driver) driver.emplace(*engine, ui ? &*ui : nullptr);
+    ASSERT_TRUE(driver->Click(node->Path())) << driver->LastError();
+  }
+
+  bool realScenes = false;
+  int loginShown = 0;
   fs::path root, packaged, persistent, served;
   testsupport::HttpServer http;
   std::unique_ptr<devserver::ResourceServer> resources;
   std::optional<engine::Engine> engine;
+  std::optional<engine::ui::UiRuntime> ui;
+  std::optional<engine::testkit::Driver> driver;
   std::vector<std::string> logs;
   std::vector<std::pair<float, int>> barCalls;
 };

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the framework's seams to the version check and the content update.
+void InstallUpdateHooks();
