@@ -11,6 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
+#include "engine/render/font.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/driver.h"
 #include "engine/ui/ui_runtime.h"
@@ -32,6 +33,7 @@ struct Options {
   std::string screenshot;
   std::string script;
   std::string server = "office";
+  std::string font;
 };
 }  // namespace
 
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
   parser.Value("--data-dir", "DIR", "folder for persistent data", &opts.dataDir);
   parser.Flag("--log", "write the platform log and the game log", &opts.log);
   parser.Value("--server", "PROFILE", "server profile: office, home, debug or release", &opts.server);
+  parser.Value("--font", "FILE", "UI font file (default: RAMPARTS_FONT, else fontconfig's Chinese font)",
+               &opts.font);
   parser.Value("--screenshot", "FILE", "write the last frame as a PNG when the run ends", &opts.screenshot);
   parser.Value("--script", "FILE", "play a test-driver script headless, then exit (1 when a line fails)",
                &opts.script);
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
   engine.Scenes().Load(0);
 
   // The UI: offscreen software drawing headless, a window otherwise.
+  if (!opts.font.empty()) engine::render::Fonts::SetFontFile(opts.font);
   std::unique_ptr<engine::render::Renderer> renderer;
   if (!opts.headless) renderer = engine::render::SdlRenderer::CreateWindow("ramparts", 1280, 720);
   if (!renderer) renderer = engine::render::SdlRenderer::CreateOffscreen(1280, 720);
