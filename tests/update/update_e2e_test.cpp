@@ -9,12 +9,26 @@ using updatetest::WriteFile;
 
 TEST_F(ContentUpdate, SameContentDownloadsNothingAndSavesTheServerList) {
   StartClient();
+  // The transport, through which alone the login and the game scene can follow, comes last.
+  int transports = 0;
+  bool readyBefore = true;
+  AssetUpdater::CreateHttpGameNetwork = [&] {
+    ++transports;
+    readyBefore = AssetUpdater::IsContentReady();
+    EXPECT_EQ(Global::SpriteAtlases.size(), 7u);
+    EXPECT_GT(AssetLoader::CacheAssets.count(kModel), 0u);
+    EXPECT_GT(AssetLoader::EffectsCacheAssets.count(kEffect), 0u);
+  };
   ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(transports, 1);
+  EXPECT_FALSE(readyBefore);
   EXPECT_TRUE(Downloads().empty());
   EXPECT_TRUE(PersistentFiles().empty());
   EXPECT_EQ(ReadFile(persistent / "res/fileinfo.xml"), ReadFile(served / "res/fileinfo.xml"));
   // The bar moves only in the UI preload, which completes it.
   EXPECT_TRUE(BarCompleted());
+  ASSERT_FALSE(barStates.empty());
+  for (int state : barStates) EXPECT_EQ(state, 4);
   EXPECT_FALSE(Logged("更新资源  100%"));
   // The last step made the services and set the flag.
   EXPECT_TRUE(PlayerSystem::IsLoadAssetBundles);

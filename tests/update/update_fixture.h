@@ -102,6 +102,7 @@ class ContentUpdate : public ::testing::Test {
     AssetLoader::ResetForTests();
     AssetUpdater::ResetForTests();
     GlobalConfig::InitBin();
+    Global::SpriteAtlases.clear();
     Global::IsConnect = true;
     Global::IsShowLog = true;
     RuntimeSetting::RemoteResourceServer = http.Url("/gameres");
@@ -109,7 +110,13 @@ class ContentUpdate : public ::testing::Test {
     barCalls.clear();
     loginShown = 0;
     Global::LoginType = Define::LoginType::None;
-    if (!realScenes) AssetLoader::LoadingBar = [this](float v, int type) { barCalls.emplace_back(v, type); };
+    if (!realScenes) {
+      AssetLoader::LoadingBar = [this](float v, int type) {
+        barCalls.emplace_back(v, type);
+        barStates.push_back(AssetUpdater::Instance ? AssetUpdater::Instance->state : -1);
+      };
+    }
+    barStates.clear();
     resources->ClearRequests();
     logs.clear();
   }
@@ -255,6 +262,7 @@ class ContentUpdate : public ::testing::Test {
   std::optional<engine::testkit::Driver> driver;
   std::vector<std::string> logs;
   std::vector<std::pair<float, int>> barCalls;
+  std::vector<int> barStates;  // the updater's state at each bar move
 };
 
 }  // namespace updatetest

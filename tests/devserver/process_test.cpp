@@ -1,0 +1,127 @@
+// The devserver binary as scripts/play runs it: content folder and port from the command line,
+// loopback only, stopped cleanly by SIGTERM.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Spawned {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Spawned Spawn(const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Spawned s;
+  if (posix_spawn(&s.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) s.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  s.out = fds[0];
+  return s;
+}
+
+// Reads the child's output until `part` shows up or `ms` pass.
+std::string ReadUntil(int fd, const std::string& part, int ms) {
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (text.find(part) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// Waits for the child to end; -1 when it is still running after `ms` (then it is killed).
+int WaitExit(pid_t pid, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+TEST(DevServerProcess, ServesTheGivenFolderAndStopsOnSigterm) {
+  const fs::path dir = fs::temp_directory_path() / ("ramparts-devserver-bin-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir / "res");
+  std::ofstream(dir / "res" / "fileinfo.xml") << "<FileInfo/>";
+
+  Spawned s = Spawn({DEVSERVER_BIN, "--content", dir.string(), "--port", "0", "--version", "1.2.3"});
+  ASSERT_GT(s.pid, 0);
+  const std::string banner = ReadUntil(s.out, "\n", 5000);
+  const auto at = banner.find("http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << banner;
+  const int port = std::stoi(banner.substr(at + 17));
+  ASSERT_GT(port, 0);
+
+  httplib::Client c("127.0.0.1", port);
+  auto v = c.Get("/gameres/version.xml");
+  ASSERT_TRUE(v);
+  EXPECT_NE(v->body.find("version=\"1.2.3\""), std::string::npos);
+  auto list = c.Get("/gameres/android/res/fileinfo.xml");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->body, "<FileInfo/>");
+
+  ::kill(s.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(s.pid, 5000), 0);
+  ::close(s.out);
+  fs::remove_all(dir);
+}
+
+TEST(DevServerProcess, RefusesBadCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  } cases[] = {
+      {{"--port", "70000"}, 2},
+      {{"--port"}, 2},
+      {{"--delay", "soon"}, 2},
+      {{"--frobnicate"}, 2},
+      {{"--content", "/nonexistent/ramparts-content", "--port", "0"}, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{DEVSERVER_BIN};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Spawned s = Spawn(args);
+    ASSERT_GT(s.pid, 0);
+    EXPECT_EQ(WaitExit(s.pid, 5000), c.exit) << c.args.front();
+    ::close(s.out);
+  }
+}
+
+}  // namespace
