@@ -62,6 +62,15 @@ TEST_F(Screens, StartSceneWithTheLoadingBar) {
   Shot("framework_start_loading.png");
 }
 
+TEST_F(Screens, AnEmptyBarShowsNoFill) {
+  LoadingPanel::Instance->SetSliderBar(0, 0);
+  Shot("framework_start_empty.png");
+  // The left end of the bar's inside, in screen pixels (y down): the bar's dark background.
+  const std::uint32_t inside = renderer->ReadPixel(194, 630);
+  const std::uint32_t background = renderer->ReadPixel(640, 630);
+  EXPECT_EQ(inside, background);
+}
+
 TEST_F(Screens, Toast) {
   ASSERT_TRUE(haveTexts) << "reference data missing; build the content target";
   LoadingPanel::Instance->SetSliderBar(0.8f, 0);

@@ -164,6 +164,7 @@ void SdlRenderer::FillQuad(const Quad& dst, Color color) {
   SDL_Color c = ToSdl(color);
   RectF box;
   if (dst.AxisAligned(&box)) {
+    if (box.Empty()) return;  // a zero-width fill (a bar at 0%) would still draw one pixel column
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect d{box.x, box.y, box.w, box.h};
     SDL_RenderFillRectF(renderer_, &d);
