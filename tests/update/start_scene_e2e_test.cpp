@@ -62,6 +62,10 @@ TEST_F(FirstStart, NewerVersionShowsThePromptAndStops) {
   ASSERT_NE(tips, nullptr);
   ASSERT_NE(tips->message, nullptr);
   EXPECT_EQ(tips->message->GetText(), "有版本更新,请下载!");
+  // Nothing of the scene covers it: the button's own red shows at its centre.
+  const std::uint32_t red = PixelAt(panel->FindChild("OkButton"));
+  EXPECT_GT(red >> 24, 0x90u) << std::hex << red;
+  EXPECT_LT((red >> 16) & 0xff, 0x60u) << std::hex << red;
   EXPECT_EQ(SceneRoot()->GetComponent<AssetUpdater>(), nullptr);
   EXPECT_EQ(ListFetches(), 0);
   EXPECT_EQ(loginShown, 0);

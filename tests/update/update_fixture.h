@@ -24,6 +24,7 @@
 #include "engine/platform/platform.h"
 #include "framework/asset_loader.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/testing/driver.h"
 #include "engine/ui/ui_runtime.h"
 #include "framework/asset_updater.h"
@@ -131,7 +132,11 @@ class ContentUpdate : public ::testing::Test {
       engine::ui::RegisterComponents();
       RegisterFrameworkComponents();
       ContentSourceFolder() = RAMPARTS_SOURCE_DIR "/content";
-      ui.emplace(*engine, std::make_unique<engine::render::NullRenderer>(1280, 720));
+      // Drawn offscreen, so a test can see what the player would.
+      ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+      std::unique_ptr<engine::render::Renderer> renderer = engine::render::SdlRenderer::CreateOffscreen(1280, 720);
+      if (!renderer) renderer = std::make_unique<engine::render::NullRenderer>(1280, 720);
+      ui.emplace(*engine, std::move(renderer));
       InstallUpdateHooks();
       Hooks::ShowLoginPanel = [this] { ++loginShown; };
       RuntimeSetting::ResetProfiles();
@@ -250,6 +255,13 @@ class ContentUpdate : public ::testing::Test {
     ASSERT_NE(node, nullptr);
     if (!driver) driver.emplace(*engine, ui ? &*ui : nullptr);
     ASSERT_TRUE(driver->Click(node->Path())) << driver->LastError();
+  }
+
+  // RGBA of the screen pixel at the centre of `node` in the last frame.
+  std::uint32_t PixelAt(engine::Node* node) {
+    if (!driver) driver.emplace(*engine, ui ? &*ui : nullptr);
+    const auto p = driver->ScreenPointOf(*node);
+    return ui->Renderer().ReadPixel(static_cast<int>(p.x), 720 - static_cast<int>(p.y));
   }
 
   bool realScenes = false;
