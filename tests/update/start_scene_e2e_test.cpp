@@ -54,7 +54,8 @@ TEST_F(FirstStart, NewerVersionShowsThePromptAndStops) {
     o.downloadUrl = "https://example.invalid/ramparts.apk";
   });
   StartClient();
-  RunFor(5);
+  ASSERT_TRUE(RunUntil([this] { return Logged("有版本更新,请下载!"); }, 20));
+  RunFor(2);
   engine::Node* panel = SceneRoot()->FindChild("UpdatePanel");
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->ActiveInHierarchy());
@@ -87,7 +88,7 @@ TEST_F(FirstStart, PromptOpensOnlyWebAddresses) {
     o.downloadUrl = "file:///etc/passwd";
   });
   StartClient();
-  RunFor(3);
+  ASSERT_TRUE(RunUntil([this] { return Logged("有版本更新,请下载!"); }, 20));
   engine::Node* panel = SceneRoot()->FindChild("UpdatePanel");
   ASSERT_NE(panel, nullptr);
   Tap(panel->FindChild("OkButton"));
@@ -110,8 +111,8 @@ TEST_F(FirstStart, ServerDownOrBrokenVersionFileStopsSilently) {
     SCOPED_TRACE(c.name);
     c.arrange(*this);
     StartClient();
-    RunFor(5);
-    EXPECT_TRUE(Logged(c.log));
+    EXPECT_TRUE(RunUntil([&] { return Logged(c.log); }, 20));
+    RunFor(2);
     EXPECT_EQ(loginShown, 0);
     EXPECT_EQ(SceneRoot()->GetComponent<AssetUpdater>(), nullptr);
     EXPECT_FALSE(SceneRoot()->FindChild("UpdatePanel")->ActiveSelf());

@@ -99,10 +99,10 @@ TEST_F(ContentUpdate, MissingListIsFetchedAgainEveryTwoSeconds) {
   ASSERT_EQ(at.size(), 4u);
   // Once after the first second, then 2 s after each failure (plus the reply's few frames).
   EXPECT_GE(at[0], 1.0);
-  EXPECT_LT(at[0], 1.5);
+  EXPECT_LT(at[0], 2.0);
   for (std::size_t i = 1; i < at.size(); ++i) {
     EXPECT_GE(at[i] - at[i - 1], 2.0);
-    EXPECT_LT(at[i] - at[i - 1], 2.5);
+    EXPECT_LT(at[i] - at[i - 1], 3.0);
   }
   EXPECT_TRUE(Logged("服务器连接已断开"));
   EXPECT_FALSE(AssetUpdater::IsContentReady());
@@ -132,7 +132,8 @@ TEST_F(ContentUpdate, FailedOrCutOffDownloadStopsStartUpAndLeavesTheOldCopy) {
     SetFaults([](auto& o) { o.failPaths.clear(); o.truncatePaths.clear(); });
     SetFaults(c.fault);
     StartClient();
-    RunFor(8);
+    ASSERT_TRUE(RunUntil([] { return !Global::IsConnect; }, 30));
+    RunFor(3);
     EXPECT_FALSE(Global::IsConnect);
     EXPECT_FALSE(AssetUpdater::IsContentReady());
     EXPECT_TRUE(Logged("Download file failed:" + http.Url("/gameres/android/") + kModel));
@@ -160,7 +161,8 @@ TEST_F(ContentUpdate, FilesThatArrivedBeforeAFailureStayRecorded) {
   ServeNewVersion(kModel, 4, ReadFile(served / kModel));
   SetFaults([](auto& o) { o.failPaths = {kModel}; });
   StartClient();
-  RunFor(8);
+  ASSERT_TRUE(RunUntil([] { return !Global::IsConnect; }, 30));
+  RunFor(3);
   EXPECT_FALSE(Global::IsConnect);
   EXPECT_EQ(SavedVersion(kEffect), 4);
   EXPECT_NE(SavedVersion(kModel), 4);

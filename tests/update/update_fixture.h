@@ -20,6 +20,7 @@
 #include "data/global_config.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/net/http.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/platform.h"
 #include "framework/asset_loader.h"
@@ -166,8 +167,10 @@ class ContentUpdate : public ::testing::Test {
     const int frames = static_cast<int>(seconds * 30);
     for (int i = 0; i < frames; ++i) {
       if (done()) return true;
+      // While a request is out, give the loopback peer real time, so game time does not run
+      // ahead of the network on a busy machine.
+      for (int k = 0; k < 50 && engine::net::ActiveRequests() > 0; ++k) engine::net::PumpWait(1);
       engine->StepFrames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return done();
   }
