@@ -224,3 +224,42 @@ TEST_F(EventsTest, ButtonColourTintFollowsItsState) {
   Release(Screen({0, 0}));
   EXPECT_FLOAT_EQ(img->Tint().r, cb.selected.r);
 }
+
+namespace {
+// Passes presses and clicks through a full-screen mask to one chosen node
+// when the pointer is over it, as a tutorial spotlight does.
+class PassThrough : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+ public:
+  Ref<Node> target;
+  void Forward(PointerEventData& d, ExecuteEvents::Kind k) {
+    for (const auto& hit : EventSystem::RaycastAll(d.position))
+      if (hit.node == target.Get()) {
+        if (k == ExecuteEvents::Kind::PointerClick) ExecuteEvents::Send(hit.node, ExecuteEvents::Kind::Submit, d);
+        ExecuteEvents::Send(hit.node, k, d);
+        return;
+      }
+  }
+  void OnPointerDown(PointerEventData& d) override { Forward(d, ExecuteEvents::Kind::PointerDown); }
+  void OnPointerUp(PointerEventData& d) override { Forward(d, ExecuteEvents::Kind::PointerUp); }
+  void OnPointerClick(PointerEventData& d) override { Forward(d, ExecuteEvents::Kind::PointerClick); }
+};
+}  // namespace
+
+TEST_F(EventsTest, MaskPassesEventsOnlyToItsTarget) {
+  Node* a = Box("Target", nullptr, {-200, 0}, {100, 100});
+  auto* ba = a->AddComponent<Button>();
+  Node* b = Box("Other", nullptr, {200, 0}, {100, 100});
+  auto* bb = b->AddComponent<Button>();
+  int ca = 0, cb = 0;
+  ba->onClick.AddListener([&] { ++ca; });
+  bb->onClick.AddListener([&] { ++cb; });
+  Node* mask = Box("GuideMask", nullptr, {0, 0}, {0, 0});
+  mask->GetComponent<RectTransform>()->StretchToFill();
+  mask->AddComponent<PassThrough>()->target = a;
+  for (Vec2 p : {Screen({-200, 0}), Screen({200, 0}), Screen({0, 300})}) {
+    Press(p);
+    Release(p);
+  }
+  EXPECT_EQ(ca, 2);  // submit and click both press a plain button: one tap, two presses
+  EXPECT_EQ(cb, 0);
+}
