@@ -87,30 +87,44 @@ TEST_F(ContentUpdate, DeletedEntryIsNeitherFetchedNorRemoved) {
   EXPECT_EQ(AssetLoader::CacheAssets.count(kModel), 0u);
 }
 
-TEST_F(ContentUpdate, MissingListIsFetchedAgainEveryTwoSeconds) {
-  SetFaults([](auto& o) { o.failPaths = {"res/fileinfo.xml"}; });
-  StartClient();
-  // When each fetch reaches the server, in game time.
-  std::vector<double> at;
-  RunUntil([&] {
-    if (ListFetches() > static_cast<int>(at.size())) at.push_back(engine::Time::Now());
-    return at.size() == 4;
-  }, 20);
-  ASSERT_EQ(at.size(), 4u);
-  // Once after the first second, then 2 s after each failure (plus the reply's few frames).
-  EXPECT_GE(at[0], 1.0);
-  EXPECT_LT(at[0], 2.0);
-  for (std::size_t i = 1; i < at.size(); ++i) {
-    EXPECT_GE(at[i] - at[i - 1], 2.0);
-    EXPECT_LT(at[i] - at[i - 1], 3.0);
-  }
-  EXPECT_TRUE(Logged("服务器连接已断开"));
-  EXPECT_FALSE(AssetUpdater::IsContentReady());
-  EXPECT_FALSE(fs::exists(persistent / "res/fileinfo.xml"));
+TEST_F(ContentUpdate, MissingOrEmptyListIsFetchedAgainEveryTwoSeconds) {
+  const std::string good = ReadFile(served / "res/fileinfo.xml");
+  struct Case {
+    const char* name;
+    std::function<void(ContentUpdate&)> fault;
+  } cases[] = {
+      {"404", [](ContentUpdate& t) { t.SetFaults([](auto& o) { o.failPaths = {"res/fileinfo.xml"}; }); }},
+      {"empty list", [](ContentUpdate& t) { WriteFile(t.served / "res/fileinfo.xml", "<FileInfo></FileInfo>"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(persistent);
+    fs::create_directories(persistent);
+    c.fault(*this);
+    StartClient();
+    // When each fetch reaches the server, in game time.
+    std::vector<double> at;
+    RunUntil([&] {
+      if (ListFetches() > static_cast<int>(at.size())) at.push_back(engine::Time::Now());
+      return at.size() == 4;
+    }, 20);
+    ASSERT_EQ(at.size(), 4u);
+    // Once after the first second, then 2 s after each failure (plus the reply's few frames).
+    EXPECT_GE(at[0], 1.0);
+    EXPECT_LT(at[0], 2.0);
+    for (std::size_t i = 1; i < at.size(); ++i) {
+      EXPECT_GE(at[i] - at[i - 1], 2.0);
+      EXPECT_LT(at[i] - at[i - 1], 3.0);
+    }
+    EXPECT_TRUE(Logged("服务器连接已断开"));
+    EXPECT_FALSE(AssetUpdater::IsContentReady());
+    EXPECT_FALSE(fs::exists(persistent / "res/fileinfo.xml"));
 
-  // The server comes back: start-up goes on by itself.
-  SetFaults([](auto& o) { o.failPaths.clear(); });
-  ASSERT_TRUE(RunToEnd());
+    // The server comes back: start-up goes on by itself.
+    SetFaults([](auto& o) { o.failPaths.clear(); });
+    WriteFile(served / "res/fileinfo.xml", good);
+    ASSERT_TRUE(RunToEnd());
+  }
 }
 
 TEST_F(ContentUpdate, FailedOrCutOffDownloadStopsStartUpAndLeavesTheOldCopy) {
