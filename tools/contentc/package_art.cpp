@@ -171,7 +171,7 @@ DrawnAtlas DrawAtlas(const std::string& atlasName, const nlohmann::json& descrip
   if (!description.is_object() || !description.contains("sprites") || !description["sprites"].is_array())
     throw std::runtime_error(where + ": needs a \"sprites\" list");
   struct Box {
-    nlohmann::json spec;
+    nlohmann::json desc;
     std::string name;
     int w, h, x = 0, y = 0;
   };
@@ -211,12 +211,12 @@ DrawnAtlas DrawAtlas(const std::string& atlasName, const nlohmann::json& descrip
   out.frames = {{"sprites", nlohmann::json::array()}};
   for (const auto& b : boxes) {
     const std::string what = where + ", sprite " + b.name;
-    const std::string shape = b.spec.value("shape", std::string("rect"));
+    const std::string shape = b.desc.value("shape", std::string("rect"));
     if (std::find(std::begin(kShapes), std::end(kShapes), shape) == std::end(kShapes))
       throw std::runtime_error(what + ": unknown shape \"" + shape + "\" (rect, round, circle, diamond, triangle, star)");
-    const Rgba fill = ParseColor(b.spec.value("color", nlohmann::json("#ffffff")), what);
-    const bool hasOutline = b.spec.contains("outline");
-    const Rgba outline = hasOutline ? ParseColor(b.spec["outline"], what) : Rgba{};
+    const Rgba fill = ParseColor(b.desc.value("color", nlohmann::json("#ffffff")), what);
+    const bool hasOutline = b.desc.contains("outline");
+    const Rgba outline = hasOutline ? ParseColor(b.desc["outline"], what) : Rgba{};
     const double edge = hasOutline ? std::max(1.0, std::min(b.w, b.h) / 16.0) : 0.0;
     for (int py = 0; py < b.h; ++py)
       for (int px = 0; px < b.w; ++px) {
@@ -225,11 +225,11 @@ DrawnAtlas DrawAtlas(const std::string& atlasName, const nlohmann::json& descrip
         const bool inner = !hasOutline || Inside(shape, cx, cy, b.w, b.h, edge);
         Put(sheet.get(), b.x + px, b.y + py, inner ? fill : outline);
       }
-    const Rgba labelColor = ParseColor(b.spec.value("label_color", nlohmann::json("#000000")), what);
-    DrawLabel(sheet.get(), b.x, b.y, b.w, b.h, b.spec.value("label", std::string()), labelColor, what);
+    const Rgba labelColor = ParseColor(b.desc.value("label_color", nlohmann::json("#000000")), what);
+    DrawLabel(sheet.get(), b.x, b.y, b.w, b.h, b.desc.value("label", std::string()), labelColor, what);
     nlohmann::json frame = {{"name", b.name}, {"x", b.x}, {"y", b.y}, {"w", b.w}, {"h", b.h}};
-    if (b.spec.contains("border")) {
-      const auto& br = b.spec["border"];
+    if (b.desc.contains("border")) {
+      const auto& br = b.desc["border"];
       if (!br.is_array() || br.size() != 4) throw std::runtime_error(what + ": \"border\" must be [left, bottom, right, top]");
       for (int i = 0; i < 4; ++i) IntIn(br[static_cast<std::size_t>(i)], 0, 512, what + " border");
       frame["border"] = br;
