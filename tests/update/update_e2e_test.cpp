@@ -206,4 +206,26 @@ TEST_F(ContentUpdate, EntryLeavingTheContentFolderIsSkipped) {
   EXPECT_NE(SavedList().GetItem(kModel), nullptr);
 }
 
+TEST_F(ContentUpdate, UiPreloadTakesPackagedOnlyPackagesAndKeepsTheBarInRange) {
+  // The server no longer lists one UI package; the packaged copy still has it.
+  XmlResourceList list;
+  ASSERT_TRUE(list.ReadFromXml(ReadFile(served / "res/fileinfo.xml")));
+  XmlResourceList trimmed;
+  for (const auto& item : list.GetAllItems())
+    if (item.Path != "res/ui/tippanel.ui") trimmed.AddToItems(item);
+  WriteFile(served / "res/fileinfo.xml", trimmed.ToXml());
+
+  StartClient();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_NE(AssetLoader::GetUIAsset("res/ui/tippanel.ui"), nullptr);
+  EXPECT_NE(AssetLoader::GetUIAsset("res/ui/noticepanel.ui"), nullptr);
+  // Its size is not in the server's total: the bar is held at 100% all the same.
+  ASSERT_FALSE(barCalls.empty());
+  for (const auto& [v, type] : barCalls) {
+    EXPECT_GE(v, 0.0f);
+    EXPECT_LE(v, 1.0f);
+  }
+  EXPECT_TRUE(BarCompleted());
+}
+
 }  // namespace

@@ -82,6 +82,9 @@ class ContentUpdate : public ::testing::Test {
     resources->Mount(http.server());
     http.Start();
 
+    // The packages' templates name these.
+    engine::ui::RegisterComponents();
+    RegisterFrameworkComponents();
     engine::log::SetEnabled(true);
     engine::log::SetSink([this](engine::log::Level, std::string_view line) { logs.emplace_back(line); });
   }
@@ -130,8 +133,6 @@ class ContentUpdate : public ::testing::Test {
     engine->SetFixedStep(1.0 / 30);
     if (realScenes) {
       // The real start scene: its entry, the version check, the prompt and the loading bar.
-      engine::ui::RegisterComponents();
-      RegisterFrameworkComponents();
       ContentSourceFolder() = RAMPARTS_SOURCE_DIR "/content";
       // Drawn offscreen, so a test can see what the player would.
       ::setenv("SDL_VIDEODRIVER", "dummy", 0);
