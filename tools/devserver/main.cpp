@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   httplib::Server server;
   devserver::ResourceServer resources(options);
   resources.Mount(server);
+  // The game protocol (POST /client, accounts in SQLite) mounts here, on the same server.
 
   const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0) {
