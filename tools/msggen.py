@@ -656,8 +656,13 @@ class Emitter:
         c.append("  Clear();")
         c.append("  const int64_t end = ParseEnd(index, msg_size);")
         c.append("  int64_t pos = index;")
-        for f in lists:
-            c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks;")
+        if lists:
+            tags = ", ".join(str(tag_of(f)) for f in lists)
+            c.append(f"  static constexpr int32_t kListTags[] = {{{tags}}};")
+            c.append(f"  uint32_t counts[{len(lists)}] = {{}};")
+            c.append(f"  CountElements(buf, pos, end, kListTags, counts, {len(lists)});")
+        for k, f in enumerate(lists):
+            c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks(counts[{k}]);")
         c.append("  while (pos < end) {")
         c.append("    int32_t rl = 0;")
         c.append("    const int32_t tag = ReadInt(buf, static_cast<int32_t>(pos), rl);")

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -193,7 +195,30 @@ void BM_EncodePeer(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePeer);
 
-// Console output as usual, plus the mean time per run of each benchmark.
+// The sample reference data of this build, when the content was compiled.
+std::string SampleBytes() {
+  std::ifstream in(std::string(RAMPARTS_BINARY_DIR) + "/content/out/res/bins/reference.bytes", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void DecodeOursOn(benchmark::State& state, const std::string& file) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  for (auto _ : state) {
+    proto::ReferenceManager root;
+    if (!root.Parse(bytes, 0, static_cast<int32_t>(bytes.size()))) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(root.tower_res_size());
+  }
+}
+
+void DecodePeerOn(benchmark::State& state, const std::string& file) {
+  for (auto _ : state) {
+    peer::Tables t;
+    if (!t.ParseFromString(file)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(t.tower_res_size());
+  }
+}
+
+// Console output as usual, plus the CPU time per run of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -202,10 +227,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& r : runs) {
       const std::string& name = r.run_name.function_name;
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        ns_[name] = r.GetAdjustedRealTime();
+        ns_[name] = r.GetAdjustedCPUTime();
         median_.insert(name);
       } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !median_.count(name)) {
-        ns_[name] = r.GetAdjustedRealTime();
+        ns_[name] = r.GetAdjustedCPUTime();
       }
     }
   }
@@ -219,6 +244,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ratio("BM_DecodePeer", "BM_DecodeOurs");
     ratio("BM_DecodePeerArena", "BM_DecodeOurs");
     ratio("BM_EncodePeer", "BM_EncodeOurs");
+    ratio("BM_DecodePeerSample", "BM_DecodeOursSample");
   }
 
  private:
@@ -231,6 +257,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  static const std::string sample = SampleBytes();
+  if (!sample.empty()) {
+    benchmark::RegisterBenchmark("BM_DecodeOursSample", [](benchmark::State& st) { DecodeOursOn(st, sample); });
+    benchmark::RegisterBenchmark("BM_DecodePeerSample", [](benchmark::State& st) { DecodePeerOn(st, sample); });
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

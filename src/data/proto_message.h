@@ -22,9 +22,18 @@
 template <class T>
 class ElementBlocks {
  public:
+  // expected: how many elements a first look at the bytes found (a hint).
+  explicit ElementBlocks(uint32_t expected = 0) : expected_(expected) {}
+
   std::shared_ptr<T> Next() {
     if (used_ == size_) {
-      size_ = size_ == 0 ? 4 : (size_ < 64 ? size_ * 2 : 64);
+      if (expected_ > 0) {
+        // Capped, so that bytes claiming a huge list cost nothing up front.
+        size_ = expected_ < 1024 ? expected_ : 1024;
+        expected_ = 0;
+      } else {
+        size_ = size_ == 0 ? 4 : (size_ < 64 ? size_ * 2 : 64);
+      }
       block_ = std::make_shared<T[]>(size_);
       used_ = 0;
     }
@@ -33,6 +42,7 @@ class ElementBlocks {
 
  private:
   std::shared_ptr<T[]> block_;
+  uint32_t expected_;
   size_t size_ = 0;
   size_t used_ = 0;
 };
@@ -272,6 +282,54 @@ class ProtoMessage {
     }
     pos += GetUnknowFieldValueSize(buf, static_cast<int32_t>(pos), tag);
     return true;
+  }
+  // Counts, per list tag, the elements between pos and end without
+  // decoding them, so that each list is allocated once. Stops quietly at
+  // anything odd; the real decode then meets it.
+  static void CountElements(std::span<const uint8_t> buf, int64_t pos, int64_t end, const int32_t* tags,
+                            uint32_t* counts, int n) {
+    const int64_t size = static_cast<int64_t>(buf.size());
+    if (end > size) end = size;
+    const uint8_t* p = buf.data();
+    const auto varint = [&](uint64_t& v) {
+      v = 0;
+      for (int i = 0; i < 10; ++i) {
+        if (pos >= end) return false;
+        const uint8_t b = p[pos++];
+        v |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
+        if (b < 0x80) return true;
+      }
+      v = 0;
+      return true;
+    };
+    while (pos >= 0 && pos < end) {
+      uint64_t v;
+      if (!varint(v)) return;
+      const int32_t tag = static_cast<int32_t>(static_cast<uint32_t>(v));
+      switch (tag & 7) {
+        case WIRE_TYPE_VARINT:
+          if (!varint(v)) return;
+          break;
+        case WIRE_TYPE_64BIT:
+          pos += SIZE_64BIT;
+          break;
+        case WIRE_TYPE_LENGTH: {
+          if (!varint(v)) return;
+          const int32_t len = static_cast<int32_t>(static_cast<uint32_t>(v));
+          if (len < 0 || len > end - pos) return;
+          for (int i = 0; i < n; ++i) {
+            if (tags[i] == tag) ++counts[i];
+          }
+          pos += len;
+          break;
+        }
+        case WIRE_TYPE_32_BIT:
+          pos += SIZE_32BIT;
+          break;
+        default:
+          break;
+      }
+    }
   }
   // Parse positions run in 64 bits; the end is capped so casts stay exact.
   static int64_t ParseEnd(int32_t index, int32_t msg_size) {

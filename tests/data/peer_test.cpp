@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -219,6 +222,25 @@ TEST(Peer, InterleavedTablesKeepTheirOrder) {
   std::string expected;
   PeerDump(peer_view, expected);
   EXPECT_EQ(OurDump(root), expected);
+}
+
+TEST(Peer, TheSampleReferenceFileReadsTheSameInBoth) {
+  const std::filesystem::path file =
+      std::filesystem::path(RAMPARTS_BINARY_DIR) / "content" / "out" / "res" / "bins" / "reference.bytes";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no sample reference data in this build";
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  peer::Tables tables;
+  ASSERT_TRUE(tables.ParseFromString(bytes));
+  proto::ReferenceManager root;
+  const Bytes b = ToBytes(bytes);
+  ASSERT_TRUE(root.Parse(b, 0, static_cast<int32_t>(b.size())));
+  EXPECT_GT(root.tower_res_size(), 0);
+  EXPECT_GT(root.language_res_size(), 0);
+  std::string expected;
+  PeerDump(tables, expected);
+  EXPECT_EQ(OurDump(root), expected);
+  EXPECT_TRUE(tables.unknown_fields().empty());
 }
 
 // Where our rules and the peer's part.
