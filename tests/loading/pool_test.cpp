@@ -26,7 +26,7 @@ class Pooled : public engine::Cloneable<Pooled>, public IAutoRestoreChecker {
 
 // One step of a pool script and the counts expected after it.
 struct Step {
-  std::string op;  // take | mark i | markdie i | nocheck | restore i | twice i | kill i | frame | add
+  std::string op;  // take | mark i | markdie i | nocheck | restore i | twice i | kill i | frame | add | clear
   int idle;
   int active;
   int copies;  // live copies under the pool's node
@@ -93,6 +93,8 @@ TEST_P(PoolScript, Counts) {
       e.StepFrames(1);
     } else if (op == "add") {
       pool->AddObject();
+    } else if (op == "clear") {
+      pool->Clear();
     } else {
       FAIL() << "unknown op " << op;
     }
@@ -134,6 +136,17 @@ const PoolCase kPoolCases[] = {
      0,
      {{"take", 0, 1, 1}, {"kill 0", 0, 1, -1}, {"frame", 0, 1, 0}, {"restore 0", 0, 0, 0}, {"take", 0, 1, 1}}},
     {"AddObjectStopsAtMax", 1, 0, {{"add", 1, 0, 1}, {"add", 1, 0, 1}}},
+    // Clear destroys the idle and the handed-out copies alike, so none counts as out afterwards.
+    {"ClearLeavesNothingOut",
+     3,
+     1,
+     {{"take", 0, 1, 1},
+      {"take", 0, 2, 2},
+      {"restore 0", 1, 1, 2},
+      {"clear", 0, 0, 0},
+      {"frame", 0, 0, 0},
+      {"restore 1", 0, 0, 0},
+      {"take", 0, 1, 1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pool, PoolScript, ::testing::ValuesIn(kPoolCases),

@@ -176,6 +176,8 @@ class ActiveRestoreObjectPool : public IActiveRestoreObjectPool<T> {
     baseObjectPool.Clear();
     auto taken = std::move(checkList);
     checkList.clear();
+    // The handed-out objects go too, so none of them counts as out any more.
+    baseObjectPool.activeCount -= static_cast<int>(taken.size());
     for (auto& h : taken) factory->DestroyObject(h->Get());
   }
 
