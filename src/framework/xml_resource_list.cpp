@@ -3,10 +3,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "engine/log/log.h"
+#include "engine/platform/paths.h"
 
 namespace {
 
@@ -121,11 +121,9 @@ std::string XmlResourceList::ToXml() const {
 }
 
 bool XmlResourceList::Save(const std::string& filePath) const {
-  std::ofstream f(filePath, std::ios::binary | std::ios::trunc);
-  const std::string text = ToXml();
-  f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!f) {
-    engine::log::Error("cannot write resource list " + filePath);
+  std::string error;
+  if (!engine::platform::WriteFileAtomically(filePath, ToXml(), &error)) {
+    engine::log::Error("cannot write resource list " + error);
     return false;
   }
   return true;

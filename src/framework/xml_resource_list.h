@@ -31,7 +31,8 @@ class XmlResourceList {
   std::vector<Item> FindItem(std::string_view ext) const;
   // The list as its file text: declaration, "FileInfo", one "Item" per entry, no indentation.
   std::string ToXml() const;
-  // Overwrites `filePath` with ToXml(); false with a log line on failure.
+  // Replaces `filePath` with ToXml() through a temporary file, so a failed write leaves the old
+  // list whole; false with a log line on failure.
   bool Save(const std::string& filePath) const;
 
   static std::string Lower(std::string_view text);

@@ -2,6 +2,9 @@
 // leaves behind.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/node.h"
 #include "framework/asset_loader.h"
@@ -257,3 +260,27 @@ TEST_F(LoadingTest, JoinWaitsForEverySubtaskAndAFailingOneDoesNotHoldIt) {
 }
 
 }  // namespace
+
+TEST_F(LoadingTest, SavedListReadsBackAndAFailedSaveKeepsTheOldOne) {
+  const fs::path file = persistent / "res/fileinfo.xml";
+  WriteList(file, {Item("res/ui/a.ui", 3), Item("res/models/b.model", 1, 50, true)});
+  XmlResourceList back;
+  {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(back.ReadFromXml(text.str()));
+  }
+  ASSERT_EQ(back.GetCount(), 2);
+  EXPECT_EQ(back.GetItem("RES/UI/A.UI")->Version, 3);
+  EXPECT_TRUE(back.GetItem("res/models/b.model")->Deleted);
+  for (const auto& entry : fs::directory_iterator(file.parent_path()))
+    EXPECT_EQ(entry.path().filename(), "fileinfo.xml") << "a temporary file was left behind";
+
+  // A folder where the file should go: the save fails, says so, and the folder stays.
+  const fs::path blocked = persistent / "blocked";
+  fs::create_directories(blocked / "inside");
+  EXPECT_FALSE(back.Save(blocked.string()));
+  EXPECT_TRUE(Logged("cannot write resource list"));
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+}
