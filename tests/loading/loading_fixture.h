@@ -17,25 +17,12 @@
 #include "engine/platform/paths.h"
 #include "framework/asset_loader.h"
 #include "framework/global.h"
+#include "../support/wav.h"
 
 namespace fs = std::filesystem;
 
-// A short silent WAV clip.
-inline std::vector<std::uint8_t> TinyWav() {
-  std::vector<std::uint8_t> w;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) w.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&](std::uint16_t v) {
-    w.push_back(static_cast<std::uint8_t>(v));
-    w.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
-  tag("RIFF"), u32(36 + 200), tag("WAVE"), tag("fmt "), u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2),
-      u16(16), tag("data"), u32(200);
-  w.resize(w.size() + 200, 0);
-  return w;
-}
+// A short silent WAV clip (100 samples).
+inline std::vector<std::uint8_t> TinyWav() { return testsupport::SilentWav(0.0125, 8000); }
 
 class LoadingTest : public ::testing::Test {
  protected:
