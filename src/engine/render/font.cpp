@@ -177,16 +177,15 @@ void Fonts::Shutdown() {
   s.warned = false;
 }
 
-namespace {
-
-// Length of the UTF-8 sequence starting with byte c (1 for a stray byte).
-std::size_t SeqLen(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c >> 5) == 0x6) return 2;
-  if ((c >> 4) == 0xE) return 3;
-  if ((c >> 3) == 0x1E) return 4;
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
   return 1;
 }
+
+namespace {
 
 // Tokens: a run of word characters, a run of spaces, or one other character
 // (each CJK character is its own token, so lines may break between them).
@@ -195,7 +194,7 @@ std::vector<std::string> Tokens(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = std::min(SeqLen(c), s.size() - i);
+    std::size_t n = std::min(Utf8SequenceLength(c), s.size() - i);
     if (c == ' ' || c == '\t') {
       std::size_t j = i;
       while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
@@ -276,7 +275,7 @@ TextLayout LayoutText(const std::string& utf8, const TextSettings& st, float box
       // A word wider than the box is cut between characters.
       std::size_t i = 0;
       while (i < tok.size()) {
-        std::size_t n = std::min(SeqLen(static_cast<unsigned char>(tok[i])), tok.size() - i);
+        std::size_t n = std::min(Utf8SequenceLength(static_cast<unsigned char>(tok[i])), tok.size() - i);
         std::string next = line + tok.substr(i, n);
         if (!line.empty() && measure(next) > box_width) {
           push_line(line);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ struct TextLayout {
   int width = 0;        // widest line
   int height = 0;       // all lines
 };
+
+// Length in bytes of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
+std::size_t Utf8SequenceLength(unsigned char lead);
 
 // Breaks `utf8` into lines for a box `box_width` x `box_height` pixels: at
 // newlines, and (when wrapping) between words or between any two CJK

@@ -5,6 +5,7 @@
 
 #include "engine/core/node.h"
 #include "engine/input/pointer.h"
+#include "engine/render/font.h"
 #include "engine/time/clock.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/json_fields.h"
@@ -30,18 +31,10 @@ const char* const kContentNames[] = {"Standard", "Autocorrected", "IntegerNumber
 const char* const kLineNames[] = {"SingleLine", "MultiLineSubmit", "MultiLineNewline"};
 const char* const kMovementNames[] = {"Unrestricted", "Elastic", "Clamped"};
 
-std::size_t SeqLen(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c >> 5) == 0x6) return 2;
-  if ((c >> 4) == 0xE) return 3;
-  if ((c >> 3) == 0x1E) return 4;
-  return 1;
-}
-
 std::vector<std::string> Chars(const std::string& s) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = std::min(SeqLen(static_cast<unsigned char>(s[i])), s.size() - i);
+    std::size_t n = std::min(render::Utf8SequenceLength(static_cast<unsigned char>(s[i])), s.size() - i);
     out.push_back(s.substr(i, n));
     i += n;
   }
