@@ -55,7 +55,10 @@ TEST(Frame, PhasesRunInOrderWithSystems) {
   EXPECT_EQ(log, (std::vector<std::string>{"input", "scene", "Start", "physics", "ui", "Update", "Invoke",
                                             "tweens", "destroy", "render", "--", "input", "physics", "ui",
                                             "tweens", "OnDestroy", "destroy", "render"}));
+  EXPECT_TRUE(e.HasFrameSystems(&log));
+  EXPECT_FALSE(e.HasFrameSystems(&systems));
   e.RemoveFrameSystems(&log);
+  EXPECT_FALSE(e.HasFrameSystems(&log));
   log.clear();
   e.StepFrames(1);
   EXPECT_TRUE(log.empty());

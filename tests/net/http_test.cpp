@@ -5,8 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "../support/loopback_server.h"
+#include "engine/core/engine.h"
 
 namespace {
 
@@ -174,6 +176,23 @@ TEST_F(HttpTest, HttpsToAPlainServerFailsInsteadOfFallingBack) {
   RunUntilDone(*req);
   EXPECT_TRUE(req->Failed());
   EXPECT_TRUE(req->Body().empty());
+}
+
+// A request made inside an engine advances with its frames alone, once per frame however many
+// requests there are; an engine made after the first one went pumps as well.
+TEST_F(HttpTest, FramesOfTheCurrentEnginePumpItsRequests) {
+  for (int round = 0; round < 2; ++round) {
+    engine::Engine e;
+    auto a = HttpRequest::Get(server_.Url("/ok"));
+    auto b = HttpRequest::Get(server_.Url("/ok"));
+    for (int i = 0; i < 2000 && !(a->IsDone() && b->IsDone()); ++i) {
+      e.StepFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(a->IsDone() && b->IsDone()) << "round " << round;
+    EXPECT_EQ(a->Text(), "hello");
+    EXPECT_EQ(b->Status(), 200);
+  }
 }
 
 }  // namespace

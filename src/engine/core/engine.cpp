@@ -82,6 +82,13 @@ void Engine::RemoveFrameSystems(const void* owner) {
     });
 }
 
+bool Engine::HasFrameSystems(const void* owner) const {
+  for (const auto& list : systems_)
+    for (const auto& s : list)
+      if (s->owner == owner) return true;
+  return false;
+}
+
 Engine::SystemId Engine::AddEventHook(const void* owner, std::function<void(const SDL_Event&)> hook) {
   auto h = std::make_shared<Hook>(Hook{nextSystemId_++, owner, std::move(hook)});
   hooks_.push_back(h);

@@ -73,6 +73,8 @@ class Engine {
   SystemId AddFrameSystem(Phase phase, const void* owner, std::function<void()> run);
   void RemoveFrameSystem(SystemId id);
   void RemoveFrameSystems(const void* owner);
+  // True while a frame system added with this owner is still in place.
+  bool HasFrameSystems(const void* owner) const;
   // Every SDL event polled in the input phase goes to each hook.
   SystemId AddEventHook(const void* owner, std::function<void(const SDL_Event&)> hook);
   void RemoveEventHooks(const void* owner);

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/safe_call.h"
@@ -72,13 +71,10 @@ HostBridge& Host() {
 void SetHost(std::unique_ptr<HostBridge> host) { Global() = std::move(host); }
 
 void AttachTo(Engine& engine) {
-  static std::unordered_map<Engine*, std::weak_ptr<int>> attached;
-  auto& slot = attached[&engine];
-  if (!slot.expired()) return;
-  auto token = std::make_shared<int>(0);
-  slot = token;
+  static const int key = 0;
+  if (engine.HasFrameSystems(&key)) return;
   Engine* e = &engine;
-  engine.AddFrameSystem(Phase::Input, &attached, [token, e] {
+  engine.AddFrameSystem(Phase::Input, &key, [e] {
     if (Global() && Global()->PendingMessages() > 0) Global()->DeliverMessages(*e);
   });
 }

@@ -225,14 +225,9 @@ void PumpWait(int max_wait_ms) { HttpRequest::Impl::Get().Pump(max_wait_ms); }
 std::size_t ActiveRequests() { return HttpRequest::Impl::Get().active.size(); }
 
 void AttachTo(Engine& engine) {
-  // The frame system owns the token; a later engine at the same address
-  // finds it expired and attaches again.
-  static std::unordered_map<Engine*, std::weak_ptr<int>> attached;
-  auto& slot = attached[&engine];
-  if (!slot.expired()) return;
-  auto token = std::make_shared<int>(0);
-  slot = token;
-  engine.AddFrameSystem(Phase::Input, &attached, [token] { Pump(); });
+  static const int key = 0;
+  if (engine.HasFrameSystems(&key)) return;
+  engine.AddFrameSystem(Phase::Input, &key, [] { Pump(); });
 }
 
 }  // namespace engine::net
