@@ -663,6 +663,7 @@ class Emitter:
             c.append(f"  CountElements(buf, pos, end, kListTags, counts, {len(lists)});")
         for k, f in enumerate(lists):
             c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks(counts[{k}]);")
+            c.append(f"  {f.name}_.reserve(counts[{k}] < 1024 ? counts[{k}] : 1024);")
         c.append("  while (pos < end) {")
         c.append("    int32_t rl = 0;")
         c.append("    const int32_t tag = ReadInt(buf, static_cast<int32_t>(pos), rl);")

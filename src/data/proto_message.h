@@ -291,17 +291,7 @@ class ProtoMessage {
     const int64_t size = static_cast<int64_t>(buf.size());
     if (end > size) end = size;
     const uint8_t* p = buf.data();
-    const auto varint = [&](uint64_t& v) {
-      v = 0;
-      for (int i = 0; i < 10; ++i) {
-        if (pos >= end) return false;
-        const uint8_t b = p[pos++];
-        v |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
-        if (b < 0x80) return true;
-      }
-      v = 0;
-      return true;
-    };
+    const auto varint = [p, &pos, end](uint64_t& v) { return PeekVarint(p, pos, end, v); };
     while (pos >= 0 && pos < end) {
       uint64_t v;
       if (!varint(v)) return;
@@ -330,6 +320,17 @@ class ProtoMessage {
           break;
       }
     }
+  }
+  [[gnu::always_inline]] static bool PeekVarint(const uint8_t* p, int64_t& pos, int64_t end, uint64_t& v) {
+    v = 0;
+    for (int i = 0; i < 10; ++i) {
+      if (pos >= end) return false;
+      const uint8_t b = p[pos++];
+      v |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
+      if (b < 0x80) return true;
+    }
+    v = 0;
+    return true;
   }
   // Parse positions run in 64 bits; the end is capped so casts stay exact.
   static int64_t ParseEnd(int32_t index, int32_t msg_size) {
