@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "engine/render/draw.h"
@@ -139,4 +141,23 @@ TEST(Fonts, FindsAChineseFontAndWraps) {
   auto tex = Fonts::Line("中文", 20, FontStyle::Normal);
   ASSERT_TRUE(tex);
   EXPECT_GT(tex->Width(), 20);
+}
+
+// A font file that does not open is not tried again for every text of every frame; naming the
+// file again tries it again.
+TEST(Fonts, AFileThatDoesNotOpenIsTriedOnceUntilNamedAgain) {
+  const std::string saved = Fonts::FontFile();
+  ASSERT_FALSE(saved.empty());
+  const std::string real = saved.substr(0, saved.rfind(":index="));
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("ramparts-font-" + std::to_string(std::random_device{}()) + ".ttc");
+  Fonts::SetFontFile(path.string());
+  EXPECT_EQ(Fonts::MeasureWidth("abc", 20, FontStyle::Normal), 0);
+  std::filesystem::copy_file(real, path);
+  EXPECT_EQ(Fonts::MeasureWidth("abc", 20, FontStyle::Normal), 0);
+  EXPECT_EQ(Fonts::Get(20), nullptr);
+  Fonts::SetFontFile(path.string());
+  EXPECT_GT(Fonts::MeasureWidth("abc", 20, FontStyle::Normal), 0);
+  Fonts::SetFontFile(saved);
+  std::filesystem::remove(path);
 }

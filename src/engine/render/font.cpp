@@ -17,6 +17,7 @@ struct State {
   std::string file;
   bool looked_up = false;
   bool warned = false;
+  // Null for a size and style whose open failed: it is not tried again until the file is named anew.
   std::map<std::pair<int, int>, TTF_Font*> fonts;
   struct Cached {
     std::shared_ptr<Texture> tex;
@@ -27,7 +28,8 @@ struct State {
   // Fonts close at exit, so nothing of them is left behind.
   ~State() {
     lines.clear();
-    for (auto& [k, f] : fonts) TTF_CloseFont(f);
+    for (auto& [k, f] : fonts)
+      if (f) TTF_CloseFont(f);
     fonts.clear();
     if (TTF_WasInit()) TTF_Quit();
   }
@@ -121,6 +123,7 @@ TTF_Font* Fonts::Get(int pixel_size, FontStyle style) {
       log::Error("fonts: no usable font (" + (path.empty() ? std::string("none found") : path) +
                  "): " + TTF_GetError());
     s.warned = true;
+    s.fonts[key] = nullptr;  // every text asks each frame; the file is not opened again for each
     return nullptr;
   }
   TTF_SetFontStyle(f, key.second);
@@ -172,7 +175,8 @@ void Fonts::EndFrame(int frames) {
 void Fonts::Shutdown() {
   State& s = S();
   s.lines.clear();
-  for (auto& [k, f] : s.fonts) TTF_CloseFont(f);
+  for (auto& [k, f] : s.fonts)
+    if (f) TTF_CloseFont(f);
   s.fonts.clear();
   s.warned = false;
 }

@@ -20,7 +20,8 @@ class Fonts {
   static void SetFontFile(const std::string& path);
   // The file in use (looked up on first call); empty when none was found.
   static const std::string& FontFile();
-  // The font at that pixel size and style, or null (logged once) without a font.
+  // The font at that pixel size and style, or null (logged once) without a font; a file that
+  // failed to open is tried again only once it is named again.
   static TTF_Font* Get(int pixel_size, FontStyle style = FontStyle::Normal);
   // A line of text rendered white on transparent; cached, so repeated frames
   // reuse it. Null for empty text or without a font.
