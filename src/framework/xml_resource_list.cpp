@@ -2,7 +2,6 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <sstream>
 
 #include "engine/log/log.h"
@@ -31,19 +30,7 @@ std::string XmlResourceList::Lower(std::string_view text) {
   return out;
 }
 
-bool XmlResourceList::IsSafePath(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-      path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos)
-    return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view part = path.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool XmlResourceList::IsSafePath(std::string_view path) { return engine::platform::IsContainedRelativePath(path); }
 
 bool XmlResourceList::ReadFromXml(std::string_view text) {
   Clear();

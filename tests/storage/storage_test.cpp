@@ -143,6 +143,19 @@ TEST(Files, AtomicWriteReplacesWholeFiles) {
   EXPECT_FALSE(engine::platform::WriteFileAtomically(dir.path(), "x", &error));  // a folder
 }
 
+TEST(Files, ContainedRelativePaths) {
+  using engine::platform::IsContainedRelativePath;
+  const std::pair<std::string, bool> cases[] = {
+      {"res/ui/a.ui", true},         {"a", true},
+      {"res/", false},               {"res//a.ui", false},
+      {"./a", false},                {"res/../a", false},
+      {"..", false},                 {"/abs", false},
+      {"res\\a", false},            {"c:a", false},
+      {std::string("a\0b", 3), false}, {"", false},
+  };
+  for (const auto& [path, inside] : cases) EXPECT_EQ(IsContainedRelativePath(path), inside) << path;
+}
+
 TEST(Credentials, MemoryStoreKeepsSecretsOutOfFiles) {
   TempDir dir;
   engine::platform::SetPersistentDataPath(dir.path());

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/content/decode.h"
+#include "engine/platform/paths.h"
 
 namespace engine::content {
 namespace {
@@ -33,21 +34,6 @@ std::string ZipErrorText(int code) {
 struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
-
-// Entry names are relative paths inside the archive; nothing else is accepted.
-bool SafeEntryName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-      name.find(':') != std::string::npos)
-    return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const std::size_t end = std::min(name.find('/', start), name.size());
-    const std::string_view part(name.data() + start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -91,7 +77,8 @@ std::shared_ptr<Package> Package::FromBytes(std::string name, std::span<const st
   const PackageLimits& limits = Limits();
   std::size_t total = 0;
   detail::EntryReader read = [&](const std::string& entry, std::string* err) -> std::optional<Bytes> {
-    if (!SafeEntryName(entry)) {
+    // Entry names are relative paths inside the archive; nothing else is accepted.
+    if (!platform::IsContainedRelativePath(entry)) {
       SetError(err, "bad entry name \"" + entry + "\"");
       return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine::platform {
 
@@ -23,5 +24,9 @@ void SetTemporaryCachePath(std::filesystem::path dir);
 // and renames it over `path`: readers see the old file or the new one, never
 // half of one. Creates missing folders. False with a reason on failure.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+
+// A path that stays inside whatever folder it is joined to: relative, parts
+// split by "/" only, none of them empty, "." or "..", and no ":" or NUL.
+bool IsContainedRelativePath(std::string_view path);
 
 }  // namespace engine::platform
