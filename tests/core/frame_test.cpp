@@ -1,6 +1,7 @@
 // Frame order, frame systems and the clock.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,21 @@ TEST(Frame, QuittingComesBeforeTheTeardown) {
     e.StepFrames(1);
   }
   EXPECT_EQ(log, (std::vector<std::string>{"save", "OnDestroy"}));
+}
+
+// An engine reset the usual way makes the new engine before the old one goes; whichever ends
+// first, the current engine is never one that has ended.
+TEST(Frame, EnginesEndingOutOfOrderLeaveNoEndedCurrent) {
+  auto a = std::make_unique<Engine>();
+  auto b = std::make_unique<Engine>();
+  a.reset();
+  EXPECT_EQ(Engine::CurrentOrNull(), b.get());
+  auto c = std::make_unique<Engine>();
+  c.reset();
+  EXPECT_EQ(Engine::CurrentOrNull(), b.get());
+  b.reset();
+  EXPECT_EQ(Engine::CurrentOrNull(), nullptr);
+  EXPECT_EQ(Node::Create("orphan"), nullptr);
 }
 
 }  // namespace

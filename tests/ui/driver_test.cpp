@@ -47,6 +47,17 @@ class DriverTest : public UiTest {
   int logins_ = 0;
 };
 
+// Like engines, UI runtimes may end in any order; the current one is never one that ended.
+TEST(UiRuntimeOrder, RuntimesEndingOutOfOrderLeaveNoEndedCurrent) {
+  Engine e;
+  auto a = std::make_unique<UiRuntime>(e, std::make_unique<render::NullRenderer>(100, 100));
+  auto b = std::make_unique<UiRuntime>(e, std::make_unique<render::NullRenderer>(100, 100));
+  a.reset();
+  EXPECT_EQ(UiRuntime::Current(), b.get());
+  b.reset();
+  EXPECT_EQ(UiRuntime::Current(), nullptr);
+}
+
 }  // namespace
 
 TEST_F(DriverTest, ScriptTypesAndClicksThroughTheEventSystem) {

@@ -14,11 +14,16 @@
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
+// Live engines in the order they were made: when the current one ends, the newest left takes over.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> live;
+  return live;
+}
 constexpr double kMaxDeltaTime = 1.0 / 3.0;  // a stall is not a time jump
 }  // namespace
 
 Engine::Engine() : scenes_(*this), invokes_(*this), routines_(*this) {
-  previous_ = g_current;
+  LiveEngines().push_back(this);
   g_current = this;
 }
 
@@ -38,7 +43,8 @@ Engine::~Engine() {
   invokes_.Clear();
   live_.clear();
   DropWindow();
-  g_current = saved == this ? previous_ : saved;
+  std::erase(LiveEngines(), this);
+  g_current = saved == this ? (LiveEngines().empty() ? nullptr : LiveEngines().back()) : saved;
 }
 
 Engine& Engine::Current() {

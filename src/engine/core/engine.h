@@ -180,7 +180,6 @@ class Engine {
   bool quit_ = false;
   bool inFrame_ = false;
   Phase phase_ = Phase::Input;
-  Engine* previous_ = nullptr;
 
  public:
   std::uint64_t NextSerial() { return nextSerial_++; }

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_runtime.h"
 
+#include <vector>
+
 #include "engine/core/component_registry.h"
 #include "engine/input/pointer.h"
 #include "engine/log/log.h"
@@ -16,7 +18,12 @@
 namespace engine::ui {
 namespace {
 UiRuntime* g_current = nullptr;
+// Live runtimes in the order they were made: when the current one ends, the newest left takes over.
+std::vector<UiRuntime*>& LiveRuntimes() {
+  static std::vector<UiRuntime*> live;
+  return live;
 }
+}  // namespace
 
 void RegisterComponents() {
   auto& r = ComponentRegistry::Global();
@@ -45,7 +52,7 @@ UiRuntime::UiRuntime(Engine& engine, std::unique_ptr<render::Renderer> renderer)
     : engine_(engine), renderer_(std::move(renderer)) {
   if (!renderer_) renderer_ = std::make_unique<render::NullRenderer>();
   RegisterComponents();
-  previous_ = g_current;
+  LiveRuntimes().push_back(this);
   g_current = this;
   SyncScreen();
   input::Install(engine_);
@@ -61,7 +68,8 @@ UiRuntime::~UiRuntime() {
   EventSystem::Uninstall(engine_);
   tween::Uninstall(engine_);
   input::Uninstall(engine_);
-  if (g_current == this) g_current = previous_;
+  std::erase(LiveRuntimes(), this);
+  if (g_current == this) g_current = LiveRuntimes().empty() ? nullptr : LiveRuntimes().back();
 }
 
 UiRuntime* UiRuntime::Current() { return g_current; }

@@ -45,7 +45,6 @@ class UiRuntime : public FrameRenderer {
   void SyncScreen();
   Engine& engine_;
   std::unique_ptr<render::Renderer> renderer_;
-  UiRuntime* previous_ = nullptr;
 };
 
 }  // namespace engine::ui
