@@ -185,6 +185,16 @@ TEST_F(WidgetsTest, LayoutGroupPlacesRowsMadeAtLocalZero) {
   Vec2 c4 = grid->Child(4)->GetComponent<RectTransform>()->GetWorldCorners()[1];
   EXPECT_NEAR(c4.x - gtl.x, 110, 1e-3);  // three per row, the fifth in row two
   EXPECT_NEAR(gtl.y - c4.y, 60, 1e-3);
+
+  // Cells of no width (or next to none) all fit in the first row; the count never overflows.
+  for (float cell_width : {0.0f, 1e-9f}) {
+    g->cell_size = {cell_width, 50};
+    g->spacing = {0, 10};
+    Frame();
+    for (int i = 0; i < 5; ++i)
+      EXPECT_NEAR(grid->Child(i)->GetComponent<RectTransform>()->GetWorldCorners()[1].y, gtl.y, 1e-3)
+          << "cell width " << cell_width << ", child " << i;
+  }
 }
 
 TEST_F(WidgetsTest, ScrollRectWheelAndDragStayInside) {

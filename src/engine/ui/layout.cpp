@@ -186,8 +186,11 @@ void GridLayoutGroup::Counts(int n, int* cols, int* rows) const {
   } else {
     auto* self = RectTransform::Of(GetNode());
     float w = self ? self->GetRect().width - padding.left - padding.right : cell_size.x;
-    int fit = std::max(1, static_cast<int>((w + spacing.x + 0.001f) / (cell_size.x + spacing.x)));
-    *cols = std::min(fit, std::max(1, n));
+    // Worked out in floats and bounded before the cast: a zero or tiny step would not fit an int.
+    const float step = cell_size.x + spacing.x;
+    float fit = step > 0 ? (w + spacing.x + 0.001f) / step : static_cast<float>(n);
+    if (!(fit >= 1)) fit = 1;  // also NaN
+    *cols = static_cast<int>(std::min(fit, static_cast<float>(std::max(1, n))));
     *rows = (n + *cols - 1) / *cols;
   }
   if (n == 0) *rows = 0;
