@@ -48,6 +48,14 @@ TEST(Render, OffscreenClearFillAndHole) {
   EXPECT_EQ(r->ReadPixel(105, 5), 0x000000ffu);   // dimmed outside the hole
   EXPECT_EQ(r->ReadPixel(150, 50), 0x0000ffffu);  // hole shows what is below
   EXPECT_EQ(r->ReadPixel(150, 75), 0x000000ffu);
+
+  // A mask far larger than the target (one stretched to cover any screen) is cut to the target.
+  r->BeginFrame(Color::FromBytes(0, 0, 255));
+  r->FillWithHole({-1e12f, -1e12f, 3e12f, 3e12f}, Color(0, 0, 0, 1), {50, 50}, 20);
+  r->EndFrame();
+  EXPECT_EQ(r->ReadPixel(5, 5), 0x000000ffu);
+  EXPECT_EQ(r->ReadPixel(195, 95), 0x000000ffu);
+  EXPECT_EQ(r->ReadPixel(50, 50), 0x0000ffffu);
 }
 
 TEST(Render, NineSliceKeepsBordersAndStretchesMiddle) {

@@ -180,7 +180,10 @@ void SdlRenderer::FillQuad(const Quad& dst, Color color) {
   SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
 }
 
-void SdlRenderer::FillWithHole(const RectF& area, Color color, PointF center, float radius) {
+void SdlRenderer::FillWithHole(const RectF& whole, Color color, PointF center, float radius) {
+  // Only the rows and columns on the target are drawn: a mask stretched far past the screen
+  // costs no more than one that fits it, and its edges stay within int range.
+  const RectF area = RectF::Intersect(whole, RectF{0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
   if (color.a <= 0 || area.Empty()) return;
   ++draw_calls_;
   SDL_Color c = ToSdl(color);
