@@ -131,6 +131,10 @@ bool Driver::Screenshot(const std::string& path) {
   return true;
 }
 
+namespace {
+constexpr double kMaxScriptNumber = 1e6;  // frames or seconds in one step
+}  // namespace
+
 bool Driver::RunScript(const std::string& text) {
   std::istringstream in(text);
   std::string line;
@@ -149,7 +153,8 @@ bool Driver::RunScript(const std::string& text) {
     auto number_arg = [&](const std::string& s, double* out) {
       char* end = nullptr;
       *out = std::strtod(s.c_str(), &end);
-      if (end && *end == 0 && std::isfinite(*out) && *out >= 0) return true;
+      // Bounded, so frame and second counts stay within the integers they become.
+      if (end && *end == 0 && std::isfinite(*out) && *out >= 0 && *out <= kMaxScriptNumber) return true;
       return Fail("line " + std::to_string(number) + ": bad number " + s);
     };
     auto at = [&](const std::string& what) { return "line " + std::to_string(number) + ": " + what; };
