@@ -109,7 +109,8 @@ std::string XmlResourceList::ToXml() const {
 
 bool XmlResourceList::Save(const std::string& filePath) const {
   std::string error;
-  if (!engine::platform::WriteFileAtomically(filePath, ToXml(), &error)) {
+  // A resource list is no secret: readable like the content it lists.
+  if (!engine::platform::WriteFileAtomically(filePath, ToXml(), &error, 0644)) {
     engine::log::Error("cannot write resource list " + error);
     return false;
   }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,17 @@ TEST(Files, AtomicWriteReplacesWholeFiles) {
   ASSERT_TRUE(engine::platform::WriteFileAtomically(file, "second", &error)) << error;
   EXPECT_EQ(ReadAll(file), "second");
   EXPECT_FALSE(engine::platform::WriteFileAtomically(dir.path(), "x", &error));  // a folder
+
+  // Private unless asked otherwise.
+  namespace fs = std::filesystem;
+  const mode_t saved = ::umask(022);
+  ASSERT_TRUE(engine::platform::WriteFileAtomically(file, "third", &error)) << error;
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const auto shared = dir.path() / "shared.bin";
+  ASSERT_TRUE(engine::platform::WriteFileAtomically(shared, "x", &error, 0644)) << error;
+  EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  ::umask(saved);
 }
 
 TEST(Files, ContainedRelativePaths) {

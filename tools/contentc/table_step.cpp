@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "engine/platform/paths.h"
 #include "table_binding.h"
 #include "table_checks.h"
 #include "table_sources.h"
@@ -18,33 +19,6 @@ constexpr std::size_t kMaxListedErrors = 100;
 void ListErrors(const std::vector<std::string>& errors, std::ostream& log) {
   for (std::size_t i = 0; i < errors.size() && i < kMaxListedErrors; ++i) log << "error: " << errors[i] << "\n";
   if (errors.size() > kMaxListedErrors) log << "... and " << errors.size() - kMaxListedErrors << " more\n";
-}
-
-bool WriteWhole(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) {
-    error = path.parent_path().string() + ": " + ec.message();
-    return false;
-  }
-  fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      error = tmp.string() + ": cannot be written";
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    error = path.string() + ": " + ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -69,7 +43,9 @@ int RunTablesStep(const fs::path& src, const fs::path& out, std::ostream& log) {
   }
   std::string error;
   const fs::path target = out / kReferenceDataPath;
-  if (!WriteWhole(target, bytes, error)) {
+  const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Build output, readable like the packages next to it.
+  if (!engine::platform::WriteFileAtomically(target, whole, &error, 0644)) {
     log << "error: " << error << "\n";
     return 1;
   }

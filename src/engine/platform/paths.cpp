@@ -68,7 +68,8 @@ std::filesystem::path TemporaryCachePath() {
 
 void SetTemporaryCachePath(std::filesystem::path dir) { g_temporary = std::move(dir); }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error,
+                         unsigned mode) {
   auto fail = [&](const std::string& why) {
     if (error) *error = path.string() + ": " + why;
     return false;
@@ -78,7 +79,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   std::filesystem::create_directories(dir, ec);
   std::random_device rd;
   const auto tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return fail("cannot create a temporary file");
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -22,8 +22,11 @@ void SetTemporaryCachePath(std::filesystem::path dir);
 
 // Writes `bytes` to a temporary file in the same folder, flushes it to disk
 // and renames it over `path`: readers see the old file or the new one, never
-// half of one. Creates missing folders. False with a reason on failure.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+// half of one. Creates missing folders. The new file is private to the user
+// unless `mode` says otherwise (the umask still applies). False with a reason
+// on failure.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,
+                         unsigned mode = 0600);
 
 // A path that stays inside whatever folder it is joined to: relative, parts
 // split by "/" only, none of them empty, "." or "..", and no ":" or NUL.
