@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -36,14 +35,11 @@ std::shared_ptr<engine::content::Package> OpenPackage(const KwelPtr& loader) {
   return loader->GetPackage();
 }
 
-std::vector<std::string> ListPaths(std::string_view ext, bool unique) {
+// The list is keyed by lower-cased path, so no path comes twice.
+std::vector<std::string> ListPaths(std::string_view ext) {
   std::vector<std::string> paths;
   if (!AssetLoader::RemoteResourceList) return paths;
-  std::set<std::string> seen;
-  for (const auto& item : AssetLoader::RemoteResourceList->FindItem(ext)) {
-    if (unique && !seen.insert(XmlResourceList::Lower(item.Path)).second) continue;
-    paths.push_back(item.Path);
-  }
+  for (const auto& item : AssetLoader::RemoteResourceList->FindItem(ext)) paths.push_back(item.Path);
   return paths;
 }
 
@@ -210,7 +206,7 @@ engine::Routine AssetLoader::ShowProgress(KwelPtr loader, float size) {
 }
 
 engine::Routine AssetLoader::LoadEffects() {
-  std::vector<std::string> paths = ListPaths("effect", false);
+  std::vector<std::string> paths = ListPaths("effect");
   co_await PreloadAssets(true, true, paths);
   for (const auto& path : paths) {
     auto it = CacheAssets.find(XmlResourceList::Lower(path));
@@ -218,7 +214,7 @@ engine::Routine AssetLoader::LoadEffects() {
   }
 }
 
-engine::Routine AssetLoader::LoadModels() { co_await PreloadAssets(true, true, ListPaths("model", true)); }
+engine::Routine AssetLoader::LoadModels() { co_await PreloadAssets(true, true, ListPaths("model")); }
 
 AssetPtr AssetLoader::GetUIAsset(const std::string& path) {
   auto it = UICacheAssets.find(XmlResourceList::Lower(path));
@@ -239,7 +235,7 @@ AssetPtr AssetLoader::GetBundle(const std::string& path) {
 
 std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> AssetLoader::GetAudioClip() {
   std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> clips;
-  for (const auto& path : ListPaths("sound", false)) {
+  for (const auto& path : ListPaths("sound")) {
     auto it = CacheAssets.find(XmlResourceList::Lower(path));
     if (it == CacheAssets.end()) continue;
     const std::size_t slash = path.find_last_of('/');
