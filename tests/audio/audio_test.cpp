@@ -2,6 +2,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_source.h"
@@ -161,6 +163,10 @@ TEST(AudioTemplates, SourceFieldsComeFromContent) {
   EXPECT_TRUE(s->Loop());
   EXPECT_FLOAT_EQ(s->Pitch(), 1.5f);
   EXPECT_FLOAT_EQ(s->Volume(), 1.0f);  // clamped
+  s->SetVolume(std::nanf(""));  // a broken fade must not reach the mixer's integer volume
+  EXPECT_EQ(s->Volume(), 0.0f);
+  s->SetVolume(-2);
+  EXPECT_EQ(s->Volume(), 0.0f);
 }
 
 TEST(AudioClips, OnlyWavAndOgg) {

@@ -52,7 +52,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
 }
 
 void AudioSource::SetVolume(float volume) {
-  volume_ = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+  volume_ = volume > 0 ? (volume < 1 ? volume : 1) : 0;  // NaN too becomes 0
   if (Owns(channel_, this)) Mix_Volume(channel_, static_cast<int>(volume_ * MIX_MAX_VOLUME));
 }
 
