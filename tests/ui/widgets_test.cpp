@@ -197,6 +197,30 @@ TEST_F(WidgetsTest, LayoutGroupPlacesRowsMadeAtLocalZero) {
   }
 }
 
+// Best fit picks the largest size that fits, and follows every change of the text or its box
+// (the size found is kept between frames).
+TEST_F(WidgetsTest, BestFitFollowsTheTextAndItsBox) {
+  Node* label = Box("Label", nullptr, {0, 0}, {200, 40}, false);
+  auto* t = label->AddComponent<Text>();
+  t->SetBestFit(true, 8, 40);
+  t->SetText("短");
+  const int single = t->EffectiveFontSize();
+  EXPECT_GT(single, 8);
+  EXPECT_LE(single, 40);
+  EXPECT_EQ(t->EffectiveFontSize(), single);
+  t->SetText("一段很长很长很长很长很长很长很长的提示文字");
+  const int many = t->EffectiveFontSize();
+  EXPECT_LT(many, single);
+  label->GetComponent<RectTransform>()->SetSizeDelta({800, 200});
+  EXPECT_GT(t->EffectiveFontSize(), many);
+  label->GetComponent<RectTransform>()->SetSizeDelta({200, 40});
+  EXPECT_EQ(t->EffectiveFontSize(), many);
+  t->SetText("短");
+  EXPECT_EQ(t->EffectiveFontSize(), single);
+  t->SetBestFit(true, 8, 12);
+  EXPECT_LE(t->EffectiveFontSize(), 12);
+}
+
 TEST_F(WidgetsTest, ScrollRectWheelAndDragStayInside) {
   Node* sv = Box("ScrollView", nullptr, {0, 0}, {200, 100});
   auto* sr = sv->AddComponent<ScrollRect>();

@@ -231,18 +231,25 @@ int Text::EffectiveFontSize(float scale) const {
   float bw = r.width * scale, bh = r.height * scale;
   int lo = std::max(1, static_cast<int>(std::lround(best_min_ * scale)));
   int hi = std::max(lo, static_cast<int>(std::lround(best_max_ * scale)));
+  const FitKey key{lo, hi, static_cast<int>(style_), static_cast<int>(horizontal_), line_spacing_, bw, bh};
+  if (fit_valid_ && key == fit_key_ && fit_text_ == text_) return fit_px_;
   auto fits = [&](int size) {
     render::TextSettings st{size, style_, horizontal_, render::VerticalWrap::Overflow, line_spacing_};
     auto lay = render::LayoutText(text_, st, bw, bh);
     return lay.height <= bh + 0.5f && lay.width <= bw + 0.5f;
   };
-  if (fits(hi)) return hi;
-  while (lo < hi) {
-    int mid = (lo + hi + 1) / 2;
-    if (fits(mid)) lo = mid;
-    else hi = mid - 1;
+  if (!fits(hi)) {
+    while (lo < hi) {
+      int mid = (lo + hi + 1) / 2;
+      if (fits(mid)) lo = mid;
+      else hi = mid - 1;
+    }
   }
-  return lo;
+  fit_key_ = key;
+  fit_text_ = text_;
+  fit_px_ = hi;
+  fit_valid_ = true;
+  return hi;
 }
 
 render::TextLayout Text::Layout(float scale) const {

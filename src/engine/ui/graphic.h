@@ -160,6 +160,17 @@ class Text : public Cloneable<Text, Graphic> {
   mutable render::TextLayout layout_cache_;
   mutable bool layout_valid_ = false;
   const render::TextLayout& CachedLayout(int px, float w, float h) const;
+  // The last best-fit size: its search lays the text out several times, so it is not redone
+  // every frame while the text and its box stay the same.
+  struct FitKey {
+    int lo = 0, hi = 0, style = 0, horizontal = 0;
+    float spacing = 0, w = 0, h = 0;
+    bool operator==(const FitKey&) const = default;
+  };
+  mutable std::string fit_text_;
+  mutable FitKey fit_key_;
+  mutable int fit_px_ = 0;
+  mutable bool fit_valid_ = false;
 };
 
 // A copy of the graphic drawn beneath it, offset by the effect distance
