@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,5 +128,7 @@ TEST(RampartsCommandLine, HeadlessScreenshotAndScript) {
   }
   EXPECT_EQ(std::system((env + exe + " --data-dir " + dir + " --script " + dir + "/ok.txt").c_str()), 0);
   EXPECT_TRUE(std::filesystem::exists(dir + "/script.png"));
-  EXPECT_NE(std::system((env + exe + " --data-dir " + dir + " --script " + dir + "/bad.txt 2>/dev/null").c_str()), 0);
+  // A failing line ends the run with status 1, not with a crash.
+  const int bad = std::system((env + exe + " --data-dir " + dir + " --script " + dir + "/bad.txt 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(bad) && WEXITSTATUS(bad) == 1) << bad;
 }
