@@ -98,9 +98,16 @@ TEST(Render, AtlasFromJsonSkipsBadFrames) {
   auto atlas = SpriteAtlas::FromJson(
       "item", bytes,
       R"({"sprites":[{"name":"gold","x":0,"y":0,"w":4,"h":4,"border":[1,1,1,1]},
-                     {"name":"empty","x":0,"y":0,"w":0,"h":4},{"x":1}]})");
+                     {"name":"empty","x":0,"y":0,"w":0,"h":4},{"x":1},
+                     {"name":"past_edge","x":6,"y":0,"w":4,"h":4},
+                     {"name":"before_edge","x":-1,"y":0,"w":2,"h":2},
+                     {"name":"vast","x":0,"y":0,"w":1e10,"h":2},
+                     {"name":"negative_border","x":4,"y":4,"w":4,"h":4,"border":[-5,1e12,0,0]}]})");
   ASSERT_TRUE(atlas);
-  EXPECT_EQ(atlas->Count(), 1u);
+  EXPECT_EQ(atlas->Count(), 2u);
+  for (const char* outside : {"past_edge", "before_edge", "vast"}) EXPECT_FALSE(atlas->Get(outside)) << outside;
+  ASSERT_TRUE(atlas->Get("negative_border"));
+  EXPECT_EQ(atlas->Get("negative_border")->border, (Border{0, 4, 0, 0}));
   auto gold = atlas->Get("gold");
   ASSERT_TRUE(gold);
   EXPECT_EQ(gold->border, (Border{1, 1, 1, 1}));

@@ -46,6 +46,10 @@ std::vector<std::string> SpriteAtlas::Names() const {
   return out;
 }
 
+namespace {
+constexpr int kMaxSide = 1 << 20;  // far past any sheet
+}  // namespace
+
 std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const std::string& atlas_name,
                                                    std::span<const std::uint8_t> png_bytes,
                                                    const std::string& frames_json) {
@@ -63,20 +67,28 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const std::string& atlas_name
       log::Error("sprite atlas " + atlas_name + ": frame without a name skipped");
       continue;
     }
-    auto num = [&](const char* k) {
-      return f.contains(k) && f[k].is_number() ? f[k].get<int>() : 0;
+    // Numbers come from a downloaded file: read as doubles and bounded before they become ints.
+    auto whole = [](const nlohmann::json& v, int lo, int hi) {
+      const double d = v.is_number() ? v.get<double>() : 0.0;
+      return d > lo ? (d < hi ? static_cast<int>(d) : hi) : lo;
     };
+    auto num = [&](const char* k) { return f.contains(k) ? whole(f[k], -1, kMaxSide) : 0; };
     RectI r{num("x"), num("y"), num("w"), num("h")};
     if (r.w <= 0 || r.h <= 0) {
       log::Error("sprite atlas " + atlas_name + ": frame " + f["name"].get<std::string>() +
                  " has no size, skipped");
       continue;
     }
+    if (r.x < 0 || r.y < 0 || r.x + r.w > sheet->Width() || r.y + r.h > sheet->Height()) {
+      log::Error("sprite atlas " + atlas_name + ": frame " + f["name"].get<std::string>() +
+                 " lies outside the sheet, skipped");
+      continue;
+    }
     Border b;
     if (f.contains("border") && f["border"].is_array() && f["border"].size() == 4) {
       const auto& a = f["border"];
       if (a[0].is_number() && a[1].is_number() && a[2].is_number() && a[3].is_number())
-        b = {a[0].get<int>(), a[1].get<int>(), a[2].get<int>(), a[3].get<int>()};
+        b = {whole(a[0], 0, r.w), whole(a[1], 0, r.h), whole(a[2], 0, r.w), whole(a[3], 0, r.h)};
     }
     atlas->Add(f["name"].get<std::string>(), sheet, r, b);
   }
