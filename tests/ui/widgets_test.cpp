@@ -285,6 +285,22 @@ TEST_F(WidgetsTest, WidgetsFromTemplateFields) {
   EXPECT_EQ(inst->GetComponent<RectTransform>()->Size(), (Vec2{30, 20}));
   EXPECT_TRUE(ComponentRegistry::Global().Has("ScrollRect"));
   SpriteAtlases::Clear();
+
+  // A downloaded template may hold numbers no int or float can: those fields keep their value.
+  auto fields = Node::CreateDetached("Fields");
+  nlohmann::json limits = {{"characterLimit", 1e20}};
+  auto* far = static_cast<InputField*>(fields->AddComponentByName("InputField", &limits));
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->CharacterLimit(), 0);
+  limits = {{"characterLimit", 12.7}};
+  auto other = Node::CreateDetached("Other");
+  auto* near = static_cast<InputField*>(other->AddComponentByName("InputField", &limits));
+  ASSERT_TRUE(near);
+  EXPECT_EQ(near->CharacterLimit(), 12);
+  nlohmann::json huge = {{"fontSize", 1e300}};
+  auto* text = static_cast<Text*>(fields->AddComponentByName("Text", &huge));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->FontSize(), Text().FontSize());
 }
 
 TEST_F(WidgetsTest, NodeTweensRunInTheEnginesTweenPhase) {

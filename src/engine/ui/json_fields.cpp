@@ -1,6 +1,7 @@
 #include "engine/ui/json_fields.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace engine::ui::fields {
 namespace {
@@ -9,9 +10,12 @@ const nlohmann::json* At(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
   return it == j.end() ? nullptr : &*it;
 }
+// Templates are downloaded content: a number past what the field can hold reads as missing.
 bool Num(const nlohmann::json& v, float& out) {
   if (!v.is_number()) return false;
-  out = v.get<float>();
+  const double d = v.get<double>();
+  if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(d);
   return true;
 }
 }  // namespace
@@ -86,7 +90,9 @@ bool Get(const nlohmann::json& j, const char* key, float& out) {
 bool Get(const nlohmann::json& j, const char* key, int& out) {
   const auto* v = At(j, key);
   if (!v || !v->is_number()) return false;
-  out = v->get<int>();
+  const double d = v->get<double>();
+  if (!(d > std::numeric_limits<int>::min() - 1.0 && d < std::numeric_limits<int>::max() + 1.0)) return false;
+  out = static_cast<int>(d);
   return true;
 }
 

@@ -24,8 +24,8 @@ bool GetEnum(const nlohmann::json& j, const char* key, E& out, const char* const
   if (!j.is_object() || !j.contains(key)) return false;
   const auto& v = j[key];
   if (v.is_number_integer()) {
-    int i = v.get<int>();
-    if (i < 0 || i >= static_cast<int>(N)) return false;
+    const auto i = v.get<long long>();
+    if (i < 0 || i >= static_cast<long long>(N)) return false;
     out = static_cast<E>(i);
     return true;
   }
