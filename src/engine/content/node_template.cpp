@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/node.h"
 
@@ -9,6 +11,15 @@ namespace engine::content {
 namespace {
 
 constexpr int kMaxDepth = 64;
+
+// Templates are downloaded content: a number no float can hold is refused, not cast.
+bool AsFloat(const nlohmann::json& v, float* out) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
+  *out = static_cast<float>(d);
+  return true;
+}
 
 bool ReadVec3(const nlohmann::json& j, const char* key, Vec3* out, std::string* error) {
   auto it = j.find(key);
@@ -20,11 +31,10 @@ bool ReadVec3(const nlohmann::json& j, const char* key, Vec3* out, std::string* 
   float v[3] = {0, 0, 0};
   if (std::string(key) == "scale") v[2] = 1;
   for (std::size_t i = 0; i < it->size(); ++i) {
-    if (!(*it)[i].is_number()) {
+    if (!AsFloat((*it)[i], &v[i])) {
       *error = std::string("\"") + key + "\" must hold numbers";
       return false;
     }
-    v[i] = (*it)[i].get<float>();
   }
   *out = Vec3(v[0], v[1], v[2]);
   return true;
@@ -53,11 +63,12 @@ bool Fill(Node& node, const nlohmann::json& j, int depth, std::string* error) {
   node.SetLocalPosition(p);
   node.SetLocalScale(s);
   if (auto it = j.find("rotation"); it != j.end()) {
-    if (!it->is_number()) {
+    float degrees = 0;
+    if (!AsFloat(*it, &degrees)) {
       *error = where + "\"rotation\" must be a number";
       return false;
     }
-    node.SetLocalRotation(it->get<float>());
+    node.SetLocalRotation(degrees);
   }
   if (auto it = j.find("components"); it != j.end()) {
     if (!it->is_array()) {
