@@ -260,6 +260,9 @@ TEST_F(PhysicsTest, FieldsFromTemplates) {
   EXPECT_EQ(c->Size(), Vec2(12, 8));
   EXPECT_EQ(c->Offset(), Vec2(1, 2));
   EXPECT_TRUE(c->IsTrigger());
+  // A size no float can hold keeps the one before.
+  c->ReadFields({{"size", {1e300, 8}}});
+  EXPECT_EQ(c->Size(), Vec2(12, 8));
   // Copies made from the template get bodies of their own.
   Node* copy = Instantiate(*tmpl);
   engine_.StepFrames(2);

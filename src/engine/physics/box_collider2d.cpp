@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component_registry.h"
@@ -23,7 +24,12 @@ Vec2 ReadVec2(const nlohmann::json& f, const char* key, Vec2 fallback) {
   auto it = f.find(key);
   if (it == f.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
     return fallback;
-  return {(*it)[0].get<float>(), (*it)[1].get<float>()};
+  // Models are downloaded content: a number no float can hold keeps the fallback rather than
+  // reaching the physics world as infinity.
+  const double x = (*it)[0].get<double>(), y = (*it)[1].get<double>();
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (!(std::fabs(x) <= kMax && std::fabs(y) <= kMax)) return fallback;
+  return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 }  // namespace
