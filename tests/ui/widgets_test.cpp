@@ -301,6 +301,14 @@ TEST_F(WidgetsTest, WidgetsFromTemplateFields) {
   auto* text = static_cast<Text*>(fields->AddComponentByName("Text", &huge));
   ASSERT_TRUE(text);
   EXPECT_EQ(text->FontSize(), Text().FontSize());
+  nlohmann::json pad = {{"padding", {1e300, 5, 6, 7}}};
+  auto* group = static_cast<VerticalLayoutGroup*>(fields->AddComponentByName("VerticalLayoutGroup", &pad));
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->padding.left, 0.0f);
+  EXPECT_EQ(group->padding.right, 5.0f);
+  pad = {{"padding", -1e300}};
+  group->ReadFields(pad);
+  EXPECT_EQ(group->padding.bottom, 7.0f);
 }
 
 TEST_F(WidgetsTest, NodeTweensRunInTheEnginesTweenPhase) {

@@ -10,29 +10,30 @@ const nlohmann::json* At(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
   return it == j.end() ? nullptr : &*it;
 }
+}  // namespace
+
 // Templates are downloaded content: a number past what the field can hold reads as missing.
-bool Num(const nlohmann::json& v, float& out) {
+bool AsFloat(const nlohmann::json& v, float& out) {
   if (!v.is_number()) return false;
   const double d = v.get<double>();
   if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
   out = static_cast<float>(d);
   return true;
 }
-}  // namespace
 
 bool Get(const nlohmann::json& j, const char* key, Vec2& out) {
   const auto* v = At(j, key);
   if (!v) return false;
   if (v->is_array() && v->size() >= 2) {
     Vec2 r;
-    if (!Num((*v)[0], r.x) || !Num((*v)[1], r.y)) return false;
+    if (!AsFloat((*v)[0], r.x) || !AsFloat((*v)[1], r.y)) return false;
     out = r;
     return true;
   }
   if (v->is_object()) {
     Vec2 r = out;
-    if (v->contains("x")) Num((*v)["x"], r.x);
-    if (v->contains("y")) Num((*v)["y"], r.y);
+    if (v->contains("x")) AsFloat((*v)["x"], r.x);
+    if (v->contains("y")) AsFloat((*v)["y"], r.y);
     out = r;
     return true;
   }
@@ -44,16 +45,16 @@ bool Get(const nlohmann::json& j, const char* key, Vec3& out) {
   if (!v) return false;
   if (v->is_array() && v->size() >= 2) {
     Vec3 r = out;
-    if (!Num((*v)[0], r.x) || !Num((*v)[1], r.y)) return false;
-    if (v->size() >= 3) Num((*v)[2], r.z);
+    if (!AsFloat((*v)[0], r.x) || !AsFloat((*v)[1], r.y)) return false;
+    if (v->size() >= 3) AsFloat((*v)[2], r.z);
     out = r;
     return true;
   }
   if (v->is_object()) {
     Vec3 r = out;
-    if (v->contains("x")) Num((*v)["x"], r.x);
-    if (v->contains("y")) Num((*v)["y"], r.y);
-    if (v->contains("z")) Num((*v)["z"], r.z);
+    if (v->contains("x")) AsFloat((*v)["x"], r.x);
+    if (v->contains("y")) AsFloat((*v)["y"], r.y);
+    if (v->contains("z")) AsFloat((*v)["z"], r.z);
     out = r;
     return true;
   }
@@ -65,8 +66,8 @@ bool Get(const nlohmann::json& j, const char* key, Color& out) {
   if (!v) return false;
   if (v->is_array() && v->size() >= 3) {
     Color c;
-    if (!Num((*v)[0], c.r) || !Num((*v)[1], c.g) || !Num((*v)[2], c.b)) return false;
-    if (v->size() >= 4) Num((*v)[3], c.a);
+    if (!AsFloat((*v)[0], c.r) || !AsFloat((*v)[1], c.g) || !AsFloat((*v)[2], c.b)) return false;
+    if (v->size() >= 4) AsFloat((*v)[3], c.a);
     out = c;
     return true;
   }
@@ -84,7 +85,7 @@ bool Get(const nlohmann::json& j, const char* key, Color& out) {
 
 bool Get(const nlohmann::json& j, const char* key, float& out) {
   const auto* v = At(j, key);
-  return v && Num(*v, out);
+  return v && AsFloat(*v, out);
 }
 
 bool Get(const nlohmann::json& j, const char* key, int& out) {

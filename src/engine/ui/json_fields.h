@@ -14,6 +14,8 @@ bool Get(const nlohmann::json& j, const char* key, Vec3& out);
 // [r, g, b(, a)] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
 bool Get(const nlohmann::json& j, const char* key, Color& out);
 bool Get(const nlohmann::json& j, const char* key, float& out);
+// One number a float can hold; false (out untouched) for anything else.
+bool AsFloat(const nlohmann::json& v, float& out);
 bool Get(const nlohmann::json& j, const char* key, int& out);
 bool Get(const nlohmann::json& j, const char* key, bool& out);
 bool Get(const nlohmann::json& j, const char* key, std::string& out);

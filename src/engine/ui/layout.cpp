@@ -43,16 +43,15 @@ void ReadPadding(const nlohmann::json& j, Padding& p) {
   const auto& v = j["padding"];
   if (v.is_array() && v.size() == 4) {
     // left, right, top, bottom
-    float f[4];
-    for (int i = 0; i < 4; ++i) f[i] = v[i].is_number() ? v[i].get<float>() : 0;
+    float f[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) fields::AsFloat(v[i], f[i]);
     p = {f[0], f[1], f[2], f[3]};
   } else if (v.is_object()) {
     fields::Get(v, "left", p.left);
     fields::Get(v, "right", p.right);
     fields::Get(v, "top", p.top);
     fields::Get(v, "bottom", p.bottom);
-  } else if (v.is_number()) {
-    float f = v.get<float>();
+  } else if (float f = 0; fields::AsFloat(v, f)) {
     p = {f, f, f, f};
   }
 }
