@@ -263,6 +263,12 @@ TEST_F(PhysicsTest, FieldsFromTemplates) {
   // A size no float can hold keeps the one before.
   c->ReadFields({{"size", {1e300, 8}}});
   EXPECT_EQ(c->Size(), Vec2(12, 8));
+  // So do a mass and a gravity scale, and text where a number belongs.
+  rb->ReadFields({{"mass", 1e300}, {"gravityScale", -1e39}});
+  EXPECT_FLOAT_EQ(rb->Mass(), 0.5f);
+  EXPECT_FLOAT_EQ(rb->GravityScale(), 4);
+  rb->ReadFields({{"mass", "heavy"}});
+  EXPECT_FLOAT_EQ(rb->Mass(), 0.5f);
   // Copies made from the template get bodies of their own.
   Node* copy = Instantiate(*tmpl);
   engine_.StepFrames(2);

@@ -1,4 +1,5 @@
 #include "engine/audio/audio_source.h"
+#include "engine/core/json_number.h"
 
 #include <SDL_mixer.h>
 
@@ -40,8 +41,8 @@ std::shared_ptr<Component> AudioSource::Clone() const { return std::make_shared<
 void AudioSource::ReadFields(const nlohmann::json& f) {
   if (!f.is_object()) return;
   loop_ = f.value("loop", loop_);
-  SetPitch(f.value("pitch", pitch_));
-  SetVolume(f.value("volume", volume_));
+  SetPitch(JsonFloatOr(f, "pitch", pitch_));
+  SetVolume(JsonFloatOr(f, "volume", volume_));
   play_on_awake_ = f.value("playOnAwake", play_on_awake_);
 }
 

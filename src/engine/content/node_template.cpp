@@ -1,4 +1,5 @@
 #include "engine/content/node_template.h"
+#include "engine/core/json_number.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,13 +14,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 // Templates are downloaded content: a number no float can hold is refused, not cast.
-bool AsFloat(const nlohmann::json& v, float* out) {
-  if (!v.is_number()) return false;
-  const double d = v.get<double>();
-  if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
-  *out = static_cast<float>(d);
-  return true;
-}
+bool AsFloat(const nlohmann::json& v, float* out) { return JsonToFloat(v, *out); }
 
 bool ReadVec3(const nlohmann::json& j, const char* key, Vec3* out, std::string* error) {
   auto it = j.find(key);

@@ -1,4 +1,5 @@
 #include "engine/physics/box_collider2d.h"
+#include "engine/core/json_number.h"
 
 #include <box2d/box2d.h>
 
@@ -22,14 +23,11 @@ bool Near(float a, float b) { return std::fabs(a - b) < 1e-6f; }
 
 Vec2 ReadVec2(const nlohmann::json& f, const char* key, Vec2 fallback) {
   auto it = f.find(key);
-  if (it == f.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-    return fallback;
-  // Models are downloaded content: a number no float can hold keeps the fallback rather than
-  // reaching the physics world as infinity.
-  const double x = (*it)[0].get<double>(), y = (*it)[1].get<double>();
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (!(std::fabs(x) <= kMax && std::fabs(y) <= kMax)) return fallback;
-  return {static_cast<float>(x), static_cast<float>(y)};
+  if (it == f.end() || !it->is_array() || it->size() != 2) return fallback;
+  // A number no float can hold keeps the fallback rather than reaching the physics world as infinity.
+  Vec2 v;
+  if (!JsonToFloat((*it)[0], v.x) || !JsonToFloat((*it)[1], v.y)) return fallback;
+  return v;
 }
 
 }  // namespace

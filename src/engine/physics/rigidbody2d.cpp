@@ -1,4 +1,5 @@
 #include "engine/physics/rigidbody2d.h"
+#include "engine/core/json_number.h"
 
 #include <box2d/box2d.h>
 
@@ -40,8 +41,8 @@ std::shared_ptr<Component> Rigidbody2D::Clone() const { return std::make_shared<
 void Rigidbody2D::ReadFields(const nlohmann::json& f) {
   if (!f.is_object()) return;
   if (f.value("bodyType", std::string()) == "kinematic") SetType(BodyType::Kinematic);
-  SetMass(f.value("mass", mass_));
-  SetGravityScale(f.value("gravityScale", gravity_scale_));
+  SetMass(JsonFloatOr(f, "mass", mass_));
+  SetGravityScale(JsonFloatOr(f, "gravityScale", gravity_scale_));
   SetFreezeRotation(f.value("freezeRotation", freeze_rotation_));
 }
 

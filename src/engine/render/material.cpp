@@ -1,4 +1,5 @@
 #include "engine/render/material.h"
+#include "engine/core/json_number.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +26,13 @@ std::shared_ptr<Material> Material::FromJson(const std::string& name, const std:
   auto m = std::make_shared<Material>(name, shader);
   if (doc.contains("floats") && doc["floats"].is_object())
     for (auto& [k, v] : doc["floats"].items())
-      if (v.is_number()) m->SetFloat(k, v.get<float>());
+      if (float x; JsonToFloat(v, x)) m->SetFloat(k, x);
   if (doc.contains("vectors") && doc["vectors"].is_object())
     for (auto& [k, v] : doc["vectors"].items()) {
       if (!v.is_array()) continue;
       Vector4 out{0, 0, 0, 0};
       for (std::size_t i = 0; i < 4 && i < v.size(); ++i)
-        if (v[i].is_number()) out[i] = v[i].get<float>();
+        JsonToFloat(v[i], out[i]);
       m->SetVector(k, out);
     }
   return m;

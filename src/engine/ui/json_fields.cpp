@@ -1,5 +1,7 @@
 #include "engine/ui/json_fields.h"
 
+#include "engine/core/json_number.h"
+
 #include <cstdlib>
 #include <limits>
 
@@ -13,13 +15,7 @@ const nlohmann::json* At(const nlohmann::json& j, const char* key) {
 }  // namespace
 
 // Templates are downloaded content: a number past what the field can hold reads as missing.
-bool AsFloat(const nlohmann::json& v, float& out) {
-  if (!v.is_number()) return false;
-  const double d = v.get<double>();
-  if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max())) return false;
-  out = static_cast<float>(d);
-  return true;
-}
+bool AsFloat(const nlohmann::json& v, float& out) { return JsonToFloat(v, out); }
 
 bool Get(const nlohmann::json& j, const char* key, Vec2& out) {
   const auto* v = At(j, key);
