@@ -6,26 +6,13 @@
 #include <span>
 #include <vector>
 
-#include "proto/messages.h"
+#include "round_trip.h"
 
 namespace {
 
 template <class M>
 void Check(std::span<const uint8_t> data) {
-  M m;
-  bool ok = false;
-  try {
-    ok = m.Parse(data, 0, static_cast<int32_t>(data.size()));
-  } catch (const CodecError&) {
-    return;
-  }
-  if (!ok) return;
-  std::vector<uint8_t> once(static_cast<size_t>(m.ByteSize()));
-  if (!m.Serialize(once, 0)) std::abort();
-  M again;
-  if (!again.Parse(once, 0, static_cast<int32_t>(once.size()))) std::abort();
-  std::vector<uint8_t> twice(static_cast<size_t>(again.ByteSize()));
-  if (!again.Serialize(twice, 0) || twice != once) std::abort();
+  CheckRoundTrip<M>(data, 0, static_cast<int32_t>(data.size()));
 }
 
 using CheckFn = void (*)(std::span<const uint8_t>);

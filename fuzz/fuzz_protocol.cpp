@@ -8,38 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "proto/messages.h"
-
-namespace {
-
-template <class M>
-void Check(std::span<const uint8_t> data, int32_t index, int32_t size) {
-  M m;
-  bool ok = false;
-  try {
-    ok = m.Parse(data, index, size);
-  } catch (const CodecError&) {
-    return;  // a value past the array: the error the transport catches
-  }
-  // A failed parse leaves a partly filled message, which must still be safe
-  // to size and print into a string.
-  std::string dump;
-  m.PrintTo(dump);
-  if (!ok) return;
-  std::vector<uint8_t> once(static_cast<size_t>(m.ByteSize()));
-  if (!m.Serialize(once, 0)) std::abort();
-  M again;
-  if (!again.Parse(once, 0, static_cast<int32_t>(once.size()))) std::abort();
-  std::vector<uint8_t> twice(static_cast<size_t>(again.ByteSize()));
-  if (!again.Serialize(twice, 0) || twice != once) std::abort();
-}
-
-template <class... M>
-void CheckAll(std::span<const uint8_t> data, int32_t index, int32_t size) {
-  (Check<M>(data, index, size), ...);
-}
-
-}  // namespace
+#include "round_trip.h"
 
 // A missing required field writes a console line per input; that is stdout,
 // which would drown the run's report.
@@ -53,20 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t n) {
   if (n > (1u << 16)) return 0;
   const std::span<const uint8_t> data(bytes, n);
   const int32_t size = static_cast<int32_t>(n);
-  CheckAll<proto::MessageHead, proto::S2CLogin, proto::S2CRegister, proto::S2CGetCode,
-           proto::S2CUpdatePassword, proto::S2CSystem, proto::S2CPlayerInfo, proto::S2CTowerInfo,
-           proto::S2CCustomInfo, proto::S2CRefreshTower, proto::S2CLevelupTower, proto::S2CRefreshBuilding,
-           proto::S2CLevelupBuilding, proto::S2CMonsterInfo, proto::S2CRefreshMonster, proto::S2CTrainMonster,
-           proto::S2CGetYield, proto::S2CGetItem, proto::S2CPVESettlement, proto::S2CPVPSettlement,
-           proto::S2CKeepEmbattle, proto::S2CMatching, proto::S2CChallengedInfo, proto::S2CBuildingSpeedup,
-           proto::S2CTowerSpeedup, proto::S2CMonsterSpeedup, proto::S2CChapterRewardInfo,
-           proto::S2CGetChapterReward, proto::S2CGetDiamond, proto::S2CBuyItem, proto::S2CGuideStep,
-           proto::S2CMonsterTowerGuide, proto::S2CPVPGuide>(data, 0, size);
+  CheckRoundTripAll<proto::MessageHead, proto::S2CLogin, proto::S2CRegister, proto::S2CGetCode,
+                    proto::S2CUpdatePassword, proto::S2CSystem, proto::S2CPlayerInfo, proto::S2CTowerInfo,
+                    proto::S2CCustomInfo, proto::S2CRefreshTower, proto::S2CLevelupTower, proto::S2CRefreshBuilding,
+                    proto::S2CLevelupBuilding, proto::S2CMonsterInfo, proto::S2CRefreshMonster, proto::S2CTrainMonster,
+                    proto::S2CGetYield, proto::S2CGetItem, proto::S2CPVESettlement, proto::S2CPVPSettlement,
+                    proto::S2CKeepEmbattle, proto::S2CMatching, proto::S2CChallengedInfo, proto::S2CBuildingSpeedup,
+                    proto::S2CTowerSpeedup, proto::S2CMonsterSpeedup, proto::S2CChapterRewardInfo,
+                    proto::S2CGetChapterReward, proto::S2CGetDiamond, proto::S2CBuyItem, proto::S2CGuideStep,
+                    proto::S2CMonsterTowerGuide, proto::S2CPVPGuide>(data, 0, size);
   // As a reply record holds it: one length byte, then the envelope, inside a
   // larger array; and a length byte that promises more than is there.
   if (n > 1) {
     const int32_t head = data[0];
-    Check<proto::MessageHead>(data, 1, head);
+    CheckRoundTrip<proto::MessageHead>(data, 1, head);
   }
   return 0;
 }
