@@ -10,7 +10,7 @@
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
 #include "engine/ui/ui_runtime.h"
-#include "framework/asset_loader.h"
+#include "framework/content/asset_loader.h"
 
 namespace {
 

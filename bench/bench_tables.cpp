@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "data/global_config.h"
+#include "data/tables/global_config.h"
 
 namespace {
 

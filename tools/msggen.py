@@ -23,7 +23,7 @@ n-33 of has_flag_1). Comments are // and /* */. `option` lines are ignored.
 
 Output, for schema/<stem>.proto:  <out>/proto/<stem>.msg.h and .msg.cpp,
 plus <out>/proto/messages.h including every header. Classes live in
-namespace proto and derive from ProtoMessage (src/data/proto_message.h).
+namespace proto and derive from ProtoMessage (src/data/codec/proto_message.h).
 
 Usage: msggen.py OUT_DIR schema1.proto [schema2.proto ...]
 """
@@ -758,7 +758,7 @@ class Emitter:
             "#include <string_view>",
             "#include <vector>",
             "",
-            '#include "data/proto_message.h"',
+            '#include "data/codec/proto_message.h"',
         ]
         self.h.extend(guard)
         for imp in s.imports:

@@ -15,11 +15,11 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/driver.h"
 #include "engine/ui/ui_runtime.h"
-#include "framework/loading_hooks.h"
-#include "framework/runtime_setting.h"
-#include "framework/scenes.h"
-#include "framework/start_options.h"
-#include "framework/update_hooks.h"
+#include "framework/services/loading_hooks.h"
+#include "framework/core/runtime_setting.h"
+#include "framework/startup/scenes.h"
+#include "framework/startup/start_options.h"
+#include "framework/startup/update_hooks.h"
 
 namespace {
 std::atomic<bool> g_stop{false};

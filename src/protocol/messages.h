@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/proto_message.h"
+#include "data/codec/proto_message.h"
 #include "proto/protocol_account.msg.h"
 #include "proto/protocol_battle.msg.h"
 #include "proto/protocol_envelope.msg.h"

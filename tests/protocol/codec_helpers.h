@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/proto_message.h"
+#include "data/codec/proto_message.h"
 
 namespace testhelp {
 

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/package.h"
-#include "framework/xml_resource_list.h"
+#include "framework/content/xml_resource_list.h"
 #include "md5.h"
 #include "package_art.h"
 

@@ -1,0 +1,272 @@
+#include "framework/content/asset_loader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "engine/net/url.h"
+#include "engine/platform/paths.h"
+#include "framework/content/coroutine_join.h"
+#include "framework/core/mdebug.h"
+#include "framework/core/runtime_setting.h"
+#include "framework/content/utility.h"
+
+namespace {
+
+constexpr const char* kDisconnected = "服务器连接已断开";
+
+std::string ContentName(std::string_view name, std::string_view folder, std::string_view extension) {
+  std::string path = XmlResourceList::Lower(name);
+  if (path.find(folder) == std::string::npos) path = std::string(folder) + path;
+  if (path.find(extension) == std::string::npos) path += extension;
+  return path;
+}
+
+// The package a finished loader fetched, or null with its error logged.
+std::shared_ptr<engine::content::Package> OpenPackage(const KwelPtr& loader) {
+  if (!loader) return nullptr;
+  if (loader->Ok()) loader->GetPackage();  // a bad archive shows as the loader's error
+  if (!Utility::CheckKwel(loader.get())) return nullptr;
+  return loader->GetPackage();
+}
+
+// The list is keyed by lower-cased path, so no path comes twice.
+std::vector<std::string> ListPaths(std::string_view ext) {
+  std::vector<std::string> paths;
+  if (!AssetLoader::RemoteResourceList) return paths;
+  for (const auto& item : AssetLoader::RemoteResourceList->FindItem(ext)) paths.push_back(item.Path);
+  return paths;
+}
+
+void SetBar(float fraction, int type) {
+  if (!AssetLoader::LoadingBar) return;
+  if (!(fraction >= 0)) fraction = 0;  // also NaN
+  AssetLoader::LoadingBar(std::min(fraction, 1.0f), type);
+}
+
+}  // namespace
+
+void AssetLoader::Init() {
+  if (Instance) return;
+  engine::Node* node = engine::Node::Create("AssetLoader");
+  engine::DontDestroyOnLoad(node);
+  node->AddComponent<AssetLoader>();
+}
+
+void AssetLoader::Awake() {
+  Instance = this;
+  // Read before anything asks for a loader, so the first lookups already see the packaged list.
+  ReadBuiltinResourceList();
+}
+
+void AssetLoader::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+std::string AssetLoader::GetUIPath(std::string_view name) { return ContentName(name, "res/ui/", ".ui"); }
+std::string AssetLoader::GetModelPath(std::string_view name) { return ContentName(name, "res/models/", ".model"); }
+std::string AssetLoader::GetEffectPath(std::string_view name) { return ContentName(name, "res/effects/", ".effect"); }
+std::string AssetLoader::GetSpriteAtlasPath(std::string_view name) {
+  return ContentName(name, "res/spriteatlases/", ".spriteatlas");
+}
+std::string AssetLoader::GetMaterialAtlasPath(std::string_view name) {
+  return ContentName(name, "res/materials/", ".material");
+}
+
+void AssetLoader::ReadBuiltinResourceList() {
+  BuiltinResourceList = std::make_shared<XmlResourceList>();
+  const std::string path = (engine::platform::PackagedDataPath() / RuntimeSetting::FileInfoPath).string();
+  MDebug::Log(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    MDebug::Log(path + " NOT FOUND");
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!BuiltinResourceList->ReadFromXml(text.str())) MDebug::LogError("damaged resource list " + path);
+}
+
+KwelPtr AssetLoader::SmartCreateKwel(const std::string& path) {
+  if (!RemoteResourceList || RemoteResourceList->GetCount() == 0) {
+    MDebug::LogError("no resource list to load " + path);
+    return nullptr;
+  }
+  if (!XmlResourceList::IsSafePath(path)) {
+    MDebug::LogError("Resource path refused: " + path);
+    return nullptr;
+  }
+  const XmlResourceList::Item* remote = RemoteResourceList->GetItem(path);
+  const XmlResourceList::Item* builtin = BuiltinResourceList ? BuiltinResourceList->GetItem(path) : nullptr;
+  std::filesystem::path base;
+  if (builtin && (!remote || builtin->Version >= remote->Version)) {
+    // Also taken when only the packaged list knows the path: the UI preload merges those in.
+    base = engine::platform::PackagedDataPath();
+  } else if (remote) {
+    base = engine::platform::PersistentDataPath();
+  } else {
+    MDebug::LogError("Resource not in ResourceList: " + path);
+    return nullptr;
+  }
+  std::string address = (base / path).string();
+  if (address.find("://") == std::string::npos) address = engine::net::PathToFileUrl(address);
+  return engine::content::Loader::Fetch(address);
+}
+
+std::string AssetLoader::GetResourceRemoteUrl(const std::string& path) {
+  return engine::net::ResolveUrl(RuntimeSetting::RemoteResourceUri, path).value_or(std::string());
+}
+
+engine::Routine AssetLoader::DownLoadRemoteResourceList() {
+  const std::string url = GetResourceRemoteUrl(RuntimeSetting::FileInfoPath);
+  KwelPtr loader = engine::content::Loader::Fetch(url);
+  co_await *loader;
+  if (loader->Error().empty()) {
+    auto list = std::make_shared<XmlResourceList>();
+    const std::string text = loader->Text();
+    if (!list->ReadFromXml(text)) MDebug::LogError("resource list is no XML: " + url);
+    RemoteResourceList = std::move(list);
+    MDebug::Log(text);
+  } else {
+    engine::log::Info(kDisconnected);
+  }
+  loader->Dispose();
+}
+
+engine::Routine AssetLoader::PreloadAssets(bool dontDestoryOnLoad, bool needBundle, std::vector<std::string> paths) {
+  if (!Instance) {
+    engine::log::Error("content preload without an AssetLoader");
+    co_return;
+  }
+  CoroutineJoin join(Instance);
+  for (const auto& path : paths) {
+    if (CacheAssets.count(XmlResourceList::Lower(path))) continue;
+    join.StartSubtask(DoPreloadAsset(path, dontDestoryOnLoad, needBundle));
+  }
+  co_await join.WaitForAll();
+}
+
+engine::Routine AssetLoader::DoPreloadAsset(std::string path, bool dontDestoryOnLoad, bool needBundle) {
+  KwelPtr loader = SmartCreateKwel(path);
+  if (!loader) co_return;
+  co_await *loader;
+  auto package = OpenPackage(loader);
+  if (package) {
+    Cache cache;
+    cache.MainAsset = package->MainAsset();
+    if (needBundle) {
+      cache.AssetBundle = package;
+    } else {
+      package->Unload();
+    }
+    cache.DontDestoryOnLoad = dontDestoryOnLoad;
+    CacheAssets[XmlResourceList::Lower(path)] = std::move(cache);
+  }
+  loader->Dispose();
+}
+
+engine::Routine AssetLoader::PreLoadUIAsset(UIAssetList allAsset) {
+  for (const auto& [name, item] : allAsset) {
+    if (UICacheAssets.count(XmlResourceList::Lower(name))) continue;
+    co_await LoadUI(name, static_cast<float>(item.Size));
+  }
+  SetBar(1.0f, 1);
+}
+
+engine::Routine AssetLoader::LoadUI(std::string path, float size) {
+  KwelPtr loader = SmartCreateKwel(path);
+  co_await ShowProgress(loader, size);
+  if (!loader) co_return;
+  co_await *loader;
+  if (auto package = OpenPackage(loader)) {
+    const auto& assets = package->LoadAllAssets();
+    if (assets.empty()) {
+      MDebug::LogError("empty content package " + path);
+    } else {
+      MDebug::Log(assets.front()->Name() + " " + path);
+      UICacheAssets[XmlResourceList::Lower(path)] = assets.front();
+      currentLoadSize += size;
+    }
+  }
+  loader->Dispose();
+}
+
+engine::Routine AssetLoader::ShowProgress(KwelPtr loader, float size) {
+  if (!loader) co_return;
+  while (!loader->IsDone()) {
+    if (needLoadSize > 0) SetBar((loader->Progress() * size + currentLoadSize) / needLoadSize, 0);
+    co_await engine::NextFrame{};
+  }
+}
+
+engine::Routine AssetLoader::LoadEffects() {
+  std::vector<std::string> paths = ListPaths("effect");
+  co_await PreloadAssets(true, true, paths);
+  for (const auto& path : paths) {
+    auto it = CacheAssets.find(XmlResourceList::Lower(path));
+    if (it != CacheAssets.end()) EffectsCacheAssets[it->first] = it->second.MainAsset;
+  }
+}
+
+engine::Routine AssetLoader::LoadModels() { co_await PreloadAssets(true, true, ListPaths("model")); }
+
+AssetPtr AssetLoader::GetUIAsset(const std::string& path) {
+  auto it = UICacheAssets.find(XmlResourceList::Lower(path));
+  return it == UICacheAssets.end() ? nullptr : it->second;
+}
+
+AssetPtr AssetLoader::GetEffectAsset(const std::string& path) {
+  auto it = EffectsCacheAssets.find(XmlResourceList::Lower(path));
+  return it == EffectsCacheAssets.end() ? nullptr : it->second;
+}
+
+AssetPtr AssetLoader::GetBundle(const std::string& path) {
+  auto it = CacheAssets.find(XmlResourceList::Lower(path));
+  if (it == CacheAssets.end() || !it->second.AssetBundle) return nullptr;
+  const auto& assets = it->second.AssetBundle->LoadAllAssets();
+  return assets.empty() ? nullptr : assets.front();
+}
+
+std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> AssetLoader::GetAudioClip() {
+  std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> clips;
+  for (const auto& path : ListPaths("sound")) {
+    auto it = CacheAssets.find(XmlResourceList::Lower(path));
+    if (it == CacheAssets.end()) continue;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (file.size() <= 6) {
+      MDebug::LogError("sound package without a name: " + path);
+      continue;
+    }
+    const std::string name = file.substr(0, file.size() - 6);
+    const AssetPtr& main = it->second.MainAsset;
+    clips[name] = main ? main->As<engine::audio::AudioClip>() : nullptr;
+  }
+  return clips;
+}
+
+void AssetLoader::UnloadCaches(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    auto it = CacheAssets.find(XmlResourceList::Lower(path));
+    if (it == CacheAssets.end()) continue;
+    if (it->second.AssetBundle) it->second.AssetBundle->Unload();
+    CacheAssets.erase(it);
+  }
+}
+
+void AssetLoader::ResetForTests() {
+  CacheAssets.clear();
+  UICacheAssets.clear();
+  EffectsCacheAssets.clear();
+  RemoteResourceList.reset();
+  BuiltinResourceList.reset();
+  currentLoadSize = 0;
+  needLoadSize = 0;
+  LoadingBar = nullptr;
+}

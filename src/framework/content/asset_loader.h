@@ -1,0 +1,98 @@
+#pragma once
+// Content loading: which copy of a content file to read (packaged or downloaded), the process-wide
+// caches filled during start-up, and lookups by content name.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/content/asset.h"
+#include "engine/content/loader.h"
+#include "engine/content/package.h"
+#include "engine/core/component.h"
+#include "engine/time/routine.h"
+#include "framework/content/xml_resource_list.h"
+
+namespace engine::audio {
+class AudioClip;
+}
+
+using AssetPtr = std::shared_ptr<engine::content::Asset>;
+using KwelPtr = std::shared_ptr<engine::content::Loader>;
+
+// One cached content package.
+class Cache {
+ public:
+  std::shared_ptr<engine::content::Package> AssetBundle;  // kept only when the preload asked
+  AssetPtr MainAsset;                                     // the package's first asset
+  bool DontDestoryOnLoad = false;
+};
+
+class AssetLoader : public engine::Component {
+ public:
+  AssetLoader() = default;
+  AssetLoader(const AssetLoader&) = default;
+
+  static inline AssetLoader* Instance = nullptr;
+
+  // Keyed by lower-case content name.
+  static inline std::map<std::string, Cache> CacheAssets;           // effects, models, sounds
+  static inline std::map<std::string, AssetPtr> UICacheAssets;      // UI templates, sprite atlases
+  static inline std::map<std::string, AssetPtr> EffectsCacheAssets;  // after the effect preload
+  static inline std::shared_ptr<XmlResourceList> RemoteResourceList;
+  static inline std::shared_ptr<XmlResourceList> BuiltinResourceList;
+  // Summed list sizes of the UI packages loaded so far, and the total the content updater
+  // expects (every UI and sprite-atlas size); together they drive the loading bar.
+  static inline float currentLoadSize = 0;
+  static inline float needLoadSize = 0;
+  // The loading bar, when one exists: fraction and completion type.
+  static inline std::function<void(float, int)> LoadingBar;
+
+  // Makes the persistent object "AssetLoader" once per process.
+  static void Init();
+
+  // Content names: the folder and extension are added when missing, then lower-cased.
+  static std::string GetUIPath(std::string_view name);
+  static std::string GetModelPath(std::string_view name);
+  static std::string GetEffectPath(std::string_view name);
+  static std::string GetSpriteAtlasPath(std::string_view name);
+  static std::string GetMaterialAtlasPath(std::string_view name);
+
+  // A loader for `path` from the newer copy, or null (logged) without a remote list, for a path
+  // neither list holds, or for a path that would leave the content folder.
+  static KwelPtr SmartCreateKwel(const std::string& path);
+  // `path` resolved against RuntimeSetting::RemoteResourceUri; empty when that is no address.
+  static std::string GetResourceRemoteUrl(const std::string& path);
+
+  static engine::Routine DownLoadRemoteResourceList();
+  static engine::Routine PreloadAssets(bool dontDestoryOnLoad, bool needBundle, std::vector<std::string> paths);
+  static engine::Routine DoPreloadAsset(std::string path, bool dontDestoryOnLoad, bool needBundle);
+  using UIAssetList = std::vector<std::pair<std::string, XmlResourceList::Item>>;
+  static engine::Routine PreLoadUIAsset(UIAssetList allAsset);
+  static engine::Routine LoadUI(std::string path, float size);
+  static engine::Routine ShowProgress(KwelPtr loader, float size);
+  static engine::Routine LoadEffects();
+  static engine::Routine LoadModels();
+
+  // Cached first or main asset, or null.
+  static AssetPtr GetUIAsset(const std::string& path);
+  static AssetPtr GetEffectAsset(const std::string& path);
+  // The first asset of a cached package that was kept, or null.
+  static AssetPtr GetBundle(const std::string& path);
+  // Sound name (file name without its six-character extension) to clip, for every cached sound.
+  static std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> GetAudioClip();
+  // Drops the cached packages of `paths`; assets already taken from them stay usable.
+  static void UnloadCaches(const std::vector<std::string>& paths);
+
+  // Reads the packaged list from the packaged-data folder (done when the loader wakes).
+  static void ReadBuiltinResourceList();
+  // Empties every cache and list (a fresh process, for tests).
+  static void ResetForTests();
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+};

@@ -1,0 +1,14 @@
+#include <string>
+
+#include "data/tables/global_config.h"
+#include "framework/core/global.h"
+#include "framework/core/mdebug.h"
+
+std::string Global::LanguageText(int id) {
+  auto row = GlobalConfig::GetLanguageReference(id);
+  if (!row) {
+    MDebug::LogError("language text missing: " + std::to_string(id));
+    return {};
+  }
+  return IsChineseLanguage(Language) ? row->chinese_name() : row->english_name();
+}

@@ -1,0 +1,90 @@
+#include <algorithm>
+
+#include "engine/core/node.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/assets.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "framework/ui/button_effect.h"
+#include "framework/content/content_source.h"
+#include "framework/core/global.h"
+#include "framework/core/mdebug.h"
+
+std::shared_ptr<engine::Node> Global::GetUITemplate(const std::string& name) { return LoadUITemplate(name); }
+
+engine::Node* Global::CreateUI(const std::string& name, engine::Node* parent) {
+  auto tpl = GetUITemplate(name);
+  if (!tpl) return nullptr;
+  return engine::Instantiate(*tpl, parent);
+}
+
+void Global::InitSpriteAtlases() {
+  for (const char* name : {Define::SpriteAtlas::Common, Define::SpriteAtlas::Tower, Define::SpriteAtlas::Monster,
+                           Define::SpriteAtlas::Item, Define::SpriteAtlas::Settlement, Define::SpriteAtlas::Custom,
+                           Define::SpriteAtlas::Setup})
+    AddSpriteAtlas(name);
+}
+
+bool Global::AddSpriteAtlas(const std::string& name) {
+  if (SpriteAtlases.count(name)) {
+    MDebug::LogError("sprite atlas registered twice: " + name);
+    return false;
+  }
+  auto atlas = LoadSpriteAtlas(name);
+  if (!atlas) {
+    MDebug::LogError("sprite atlas missing: " + name);
+    return false;
+  }
+  SpriteAtlases.emplace(name, atlas);
+  engine::ui::SpriteAtlases::Register(name, atlas);
+  return true;
+}
+
+void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name, bool nativeSize) {
+  if (!image) return;
+  auto it = SpriteAtlases.find(atlas);
+  if (it == SpriteAtlases.end() || !it->second) {
+    MDebug::LogError("SetSprite: atlas not registered: " + atlas + " (sprite " + name + ")");
+    return;
+  }
+  image->SetSprite(it->second->Get(name));
+  if (nativeSize) image->SetNativeSize();
+}
+
+void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name,
+                       engine::Vec2 size) {
+  if (!image) return;
+  SetSprite(image, atlas, name, true);
+  if (auto* rt = image->GetRectTransform()) {
+    rt->SetSizeWithCurrentAnchors(0, size.x);
+    rt->SetSizeWithCurrentAnchors(1, size.y);
+  }
+}
+
+void Global::SetMaterial(engine::ui::Image* image, const std::string& name) {
+  if (!image) return;
+  if (name.empty()) {
+    image->SetMaterial(nullptr);
+    return;
+  }
+  auto it = Materials.find(name);
+  if (it == Materials.end()) {
+    auto m = engine::render::Material::Builtin(name);
+    if (!m) MDebug::LogError("material missing: " + name);
+    it = Materials.emplace(name, m).first;
+  }
+  image->SetMaterial(it->second);
+}
+
+bool Global::IsClickPlaxButton(const std::vector<std::string>& ignoreTags) {
+  auto hits = engine::ui::EventSystem::RaycastAllAtPointer();
+  std::erase_if(hits, [](const engine::ui::RaycastResult& h) { return !h.node || !h.node->GetComponent<ButtonEffect>(); });
+  if (!ignoreTags.empty()) {
+    std::erase_if(hits, [&](const engine::ui::RaycastResult& h) {
+      return std::find(ignoreTags.begin(), ignoreTags.end(), h.node->Tag()) != ignoreTags.end();
+    });
+  }
+  return !hits.empty();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Seams through which the framework reaches screens and services that are built elsewhere
+// (version check, content update, login, HUD, world panel, server clock, device bridge, sound,
+// player hub, battle hub). Each one is empty until its owner fills it at start-up; an empty seam
+// is a safe no-op (or a neutral answer), so the framework runs without its neighbours.
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "framework/core/define.h"
+
+namespace engine {
+class Node;
+class Component;
+}  // namespace engine
+
+struct Hooks {
+  // Start scene, first start: attach the version check to the entry's node.
+  static inline std::function<void(engine::Node& entry)> AttachVersionCheck;
+  // Login screen on layer UI, no arguments.
+  static inline std::function<void()> ShowLoginPanel;
+  // Tutorial overlay on layer Top with one argument.
+  static inline std::function<void(Define::GuideType)> ShowGuidePanel;
+  // Game scene: battle HUD, then world panel, both on layer UI.
+  static inline std::function<void()> ShowGamePanel;
+  static inline std::function<void()> ShowBattlePanel;
+  // Persistent server clock and device bridge, made on first touch.
+  static inline std::function<void()> TouchServerClock;
+  static inline std::function<void()> TouchDeviceBridge;
+  // Sound service; empty until the content update has made it.
+  static inline std::function<void(const std::string&)> PlayMusic;
+  static inline std::function<void(const std::string&)> PlaySound;
+  // Player hub.
+  static inline std::function<bool()> IsLoadAssetBundles;
+  static inline std::function<void(bool)> SetPause;
+  static inline std::function<int()> PlayerGuideStep;
+  static inline std::function<void(Define::Door)> CloseDoor;
+  // Subscribe / unsubscribe `owner` to the player-information event.
+  static inline std::function<void(engine::Component* owner, std::function<void()> handler)> SubscribePlayerInfo;
+  static inline std::function<void(engine::Component* owner)> UnsubscribePlayerInfo;
+  // Battle hub: the current battle mode.
+  static inline std::function<Define::Battle()> BattleMode;
+
+  // Calls a seam when it is filled; answers `fallback` otherwise.
+  template <typename F, typename... A>
+  static void Call(const F& f, A&&... a) {
+    if (f) f(std::forward<A>(a)...);
+  }
+  template <typename R, typename F>
+  static R Ask(const F& f, R fallback) {
+    return f ? f() : fallback;
+  }
+};

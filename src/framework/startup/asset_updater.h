@@ -1,0 +1,64 @@
+#pragma once
+// The content update of the first start: brings the content files up to date against the
+// resource server, then drives the rest of start-up (reference data, preloads, sprite atlases,
+// the HTTP transport and the sound service).
+#include <functional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/time/routine.h"
+#include "framework/content/asset_loader.h"
+#include "framework/content/xml_resource_list.h"
+
+class AssetUpdater : public engine::Component {
+ public:
+  AssetUpdater() = default;
+  AssetUpdater(const AssetUpdater&) = delete;
+
+  static inline AssetUpdater* Instance = nullptr;
+  // The list saved by the last update, read from localRLPath; process-wide.
+  static inline XmlResourceList LocalList;
+
+  std::string localRLPath;
+  float currentNeedSize = 0;  // sizes downloaded so far
+  float allNeedSize = 0;      // sizes to download
+  // The UI preload's total (every remote UI and sprite-atlas size) is AssetLoader::needLoadSize.
+
+  // Where the state machine stands: 0..7 while it runs, 8 once the last step is done.
+  int state = 0;
+
+  // Picks the content base for this platform; false (logged) on a platform without content.
+  bool SelectUri();
+  engine::Routine StartUpdateResource();
+  engine::Routine DownLoadResource();
+  void ClacResourceSize();
+  // One file to `localPath` through a temporary file; sets lastDownloadOk.
+  engine::Routine DownloadToLocal(std::string remotePath, std::string localPath, float size);
+  engine::Routine ShowUpdateProgress(KwelPtr loader, float size);
+  engine::Routine PreloadAllUI();
+  void OnBinLoaded(bool ok);
+
+  // The whole start-up ran to its last step in this process (the game scene may load).
+  static bool IsContentReady() { return contentReady_; }
+
+  // Makes the persistent HTTP transport in the last step. Empty until the transport exists in
+  // the build; the last step then only logs.
+  static inline std::function<void()> CreateHttpGameNetwork;
+
+  // Back to a fresh process (tests).
+  static void ResetForTests();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Routine StartUp();
+  void FinishStartUp();
+  static bool SaveLocalList(const XmlResourceList& list, const std::string& path);
+
+  bool lastDownloadOk = false;
+  bool binLoaded = false;
+  static inline bool contentReady_ = false;
+};

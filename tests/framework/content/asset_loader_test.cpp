@@ -1,0 +1,286 @@
+// Which copy is read, the preloads and their caches, and what a missing or unloaded package
+// leaves behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/node.h"
+#include "framework/content/asset_loader.h"
+#include "framework/content/coroutine_join.h"
+#include "framework/core/runtime_setting.h"
+#include "framework/content/global_pools.h"
+#include "support/loading_fixture.h"
+#include "support/loopback_server.h"
+
+namespace {
+
+struct PathCase {
+  std::string (*op)(std::string_view);
+  const char* in;
+  const char* out;
+};
+
+TEST(ContentNames, FolderAndExtensionAddedOnceLowerCased) {
+  const PathCase cases[] = {
+      {AssetLoader::GetUIPath, "LoginPanel", "res/ui/loginpanel.ui"},
+      {AssetLoader::GetUIPath, "res/ui/loginpanel.ui", "res/ui/loginpanel.ui"},
+      {AssetLoader::GetUIPath, "RES/UI/LoginPanel.UI", "res/ui/loginpanel.ui"},
+      {AssetLoader::GetModelPath, "Tower1Row1Column", "res/models/tower1row1column.model"},
+      {AssetLoader::GetEffectPath, "Bomb", "res/effects/bomb.effect"},
+      {AssetLoader::GetSpriteAtlasPath, "common", "res/spriteatlases/common.spriteatlas"},
+      {AssetLoader::GetMaterialAtlasPath, "Gray", "res/materials/gray.material"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.op(c.in), c.out) << c.in;
+    EXPECT_EQ(c.op(c.op(c.in)), c.out) << c.in << " twice";
+  }
+}
+
+// Both copies of one package exist; the lists decide which one is read.
+struct CopyCase {
+  const char* name;
+  int builtinVersion;  // -1: not in the packaged list
+  int remoteVersion;   // -1: not in the remote list
+  const char* expect;  // "packaged", "downloaded" or "" (no loader)
+};
+
+class CopyChoice : public LoadingTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyChoice, ReadsTheNewerCopy) {
+  const CopyCase& c = GetParam();
+  const std::string path = "res/ui/loginpanel.ui";
+  WriteTextPackage(packaged / path, {{"LoginPanel", "packaged"}});
+  WriteTextPackage(persistent / path, {{"LoginPanel", "downloaded"}});
+  std::vector<XmlResourceList::Item> builtin{Item("res/ui/other.ui", 1)}, remote{Item("res/ui/other.ui", 1)};
+  if (c.builtinVersion >= 0) builtin.push_back(Item("res/ui/LoginPanel.ui", c.builtinVersion));
+  if (c.remoteVersion >= 0) remote.push_back(Item(path, c.remoteVersion));
+  WriteList(packaged / "res/fileinfo.xml", builtin);
+  AssetLoader::Init();
+  SetRemote(remote);
+
+  Run(AssetLoader::PreLoadUIAsset({{path, Item(path, 1)}}));
+  if (std::string(c.expect).empty()) {
+    EXPECT_EQ(AssetLoader::GetUIAsset(path), nullptr);
+    EXPECT_TRUE(Logged("Resource not in ResourceList: " + path));
+  } else {
+    EXPECT_EQ(TextOf(AssetLoader::GetUIAsset(path)), c.expect);
+  }
+}
+
+const CopyCase kCopyCases[] = {
+    {"SameVersionReadsPackaged", 3, 3, "packaged"},
+    {"PackagedNewerReadsPackaged", 4, 3, "packaged"},
+    {"RemoteNewerReadsDownloaded", 3, 4, "downloaded"},
+    {"OnlyRemoteKnowsItReadsDownloaded", -1, 1, "downloaded"},
+    {"OnlyPackagedKnowsItReadsPackaged", 1, -1, "packaged"},
+    {"NeitherListKnowsItReadsNothing", -1, -1, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Loading, CopyChoice, ::testing::ValuesIn(kCopyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadingTest, NoRemoteListOrUnsafePathGivesNoLoader) {
+  EXPECT_EQ(AssetLoader::SmartCreateKwel("res/ui/a.ui"), nullptr);
+  SetRemote({Item("res/ui/a.ui", 1), Item("../outside.ui", 1), Item("/etc/passwd", 1)});
+  EXPECT_NE(AssetLoader::SmartCreateKwel("res/ui/a.ui"), nullptr);
+  EXPECT_EQ(AssetLoader::SmartCreateKwel("../outside.ui"), nullptr);
+  EXPECT_EQ(AssetLoader::SmartCreateKwel("/etc/passwd"), nullptr);
+  EXPECT_TRUE(Logged("Resource path refused: ../outside.ui"));
+}
+
+TEST_F(LoadingTest, UIPreloadCachesFirstAssetsInOrderAndCompletesTheBar) {
+  WriteTextPackage(packaged / "res/ui/a.ui", {{"A", "first"}, {"A2", "second"}});
+  WriteTextPackage(packaged / "res/spriteatlases/common.spriteatlas", {{"common", "atlas"}});
+  WriteList(packaged / "res/fileinfo.xml", {Item("res/ui/a.ui", 1, 30), Item("res/spriteatlases/common.spriteatlas", 1, 70)});
+  AssetLoader::Init();
+  SetRemote({Item("res/ui/a.ui", 1, 30), Item("res/spriteatlases/common.spriteatlas", 1, 70),
+             Item("res/ui/missing.ui", 1, 50)});
+  std::vector<std::pair<float, int>> bar;
+  AssetLoader::LoadingBar = [&](float f, int type) { bar.emplace_back(f, type); };
+  AssetLoader::needLoadSize = 150;
+
+  Run(AssetLoader::PreLoadUIAsset({{"res/ui/a.ui", Item("res/ui/a.ui", 1, 30)},
+                                   {"res/ui/missing.ui", Item("res/ui/missing.ui", 1, 50)},
+                                   {"res/spriteatlases/common.spriteatlas",
+                                    Item("res/spriteatlases/common.spriteatlas", 1, 70)}}));
+  EXPECT_EQ(TextOf(AssetLoader::GetUIAsset("res/ui/a.ui")), "first");
+  EXPECT_EQ(TextOf(AssetLoader::GetUIAsset(AssetLoader::GetSpriteAtlasPath("common"))), "atlas");
+  EXPECT_EQ(AssetLoader::GetUIAsset("res/ui/missing.ui"), nullptr);
+  EXPECT_TRUE(Logged("missing.ui"));
+  EXPECT_FLOAT_EQ(AssetLoader::currentLoadSize, 100);
+  ASSERT_FALSE(bar.empty());
+  EXPECT_EQ(bar.back(), std::make_pair(1.0f, 1));
+  for (const auto& [f, type] : bar) EXPECT_LE(f, 1.0f);
+  EXPECT_TRUE(AssetLoader::CacheAssets.empty());
+}
+
+TEST_F(LoadingTest, ParallelPreloadsFillTheCachesAndSkipDeletedItems) {
+  WriteTextPackage(persistent / "res/effects/bomb.effect", {{"Bomb", "boom"}, {"Spark", "x"}});
+  WriteTextPackage(persistent / "res/models/monster.model", {{"Monster", "m"}});
+  WriteTextPackage(persistent / "res/models/old.model", {{"Old", "o"}});
+  AssetLoader::Init();
+  SetRemote({Item("res/effects/bomb.effect", 2), Item("res/models/monster.model", 2),
+             Item("res/models/old.model", 2, 100, true), Item("res/models/ghost.model", 2)});
+  Run(AssetLoader::LoadEffects());
+  EXPECT_EQ(TextOf(AssetLoader::GetEffectAsset("res/effects/bomb.effect")), "boom");
+  EXPECT_EQ(TextOf(AssetLoader::GetBundle(AssetLoader::GetEffectPath("Bomb"))), "boom");
+  Run(AssetLoader::LoadModels());
+  EXPECT_EQ(TextOf(AssetLoader::GetBundle(AssetLoader::GetModelPath("Monster"))), "m");
+  EXPECT_EQ(AssetLoader::GetBundle("res/models/old.model"), nullptr);
+  // A listed package that is not on disk: logged, not cached, the preload still ends.
+  EXPECT_EQ(AssetLoader::GetBundle("res/models/ghost.model"), nullptr);
+  EXPECT_TRUE(Logged("ghost.model"));
+  EXPECT_EQ(AssetLoader::EffectsCacheAssets.size(), 1u);
+  EXPECT_EQ(AssetLoader::CacheAssets.size(), 2u);
+}
+
+TEST_F(LoadingTest, NoEffectsInTheListEndsAtOnce) {
+  AssetLoader::Init();
+  SetRemote({Item("res/ui/a.ui", 1)});
+  Run(AssetLoader::LoadEffects());
+  EXPECT_TRUE(AssetLoader::EffectsCacheAssets.empty());
+}
+
+TEST_F(LoadingTest, UnloadedPackageKeepsTakenAssetsUsable) {
+  engine::content::PackageWriter w;
+  w.AddTemplate("Bullet", {{"name", "Bullet"}, {"children", {{{"name", "Body"}}}}});
+  ASSERT_TRUE(w.Save(persistent / "res/models/bullet.model"));
+  AssetLoader::Init();
+  SetRemote({Item("res/models/bullet.model", 1)});
+  Run(AssetLoader::LoadModels());
+  AssetPtr taken = AssetLoader::GetBundle("res/models/bullet.model");
+  ASSERT_NE(taken, nullptr);
+  AssetLoader::UnloadCaches({"res/models/bullet.model", "res/models/never.model"});
+  EXPECT_EQ(AssetLoader::GetBundle("res/models/bullet.model"), nullptr);
+  auto tmpl = taken->As<engine::Node>();
+  ASSERT_NE(tmpl, nullptr);
+  engine::Node* copy = engine::Instantiate(*tmpl);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->Find("Body"), nullptr);
+}
+
+TEST_F(LoadingTest, SoundPackagesAreNamedAfterTheirFileAndOutliveTheirPackage) {
+  for (const char* p : {"res/sounds/button.sound", "res/other/deep/victory.sound"}) {
+    engine::content::PackageWriter w;
+    w.AddAudioClip("clip", TinyWav(), "wav");
+    ASSERT_TRUE(w.Save(persistent / p));
+  }
+  AssetLoader::Init();
+  SetRemote({Item("res/sounds/button.sound", 1), Item("res/other/deep/victory.sound", 1),
+             Item("res/sounds/gone.sound", 1, 10, true)});
+  std::vector<std::string> paths;
+  for (const auto& i : AssetLoader::RemoteResourceList->FindItem("sound")) paths.push_back(i.Path);
+  Run(AssetLoader::PreloadAssets(true, false, paths));
+  auto clips = AssetLoader::GetAudioClip();
+  ASSERT_EQ(clips.size(), 2u);
+  EXPECT_NE(clips["button"], nullptr);
+  EXPECT_NE(clips["victory"], nullptr);
+  EXPECT_EQ(AssetLoader::GetBundle("res/sounds/button.sound"), nullptr);  // package not kept
+}
+
+TEST_F(LoadingTest, RemoteListOverLoopbackAndItsLoss) {
+  testsupport::HttpServer server;
+  XmlResourceList served;
+  served.AddToItems(Item("res/ui/a.ui", 7));
+  const std::string body = served.ToXml();
+  server.server().Get("/gameres/android/res/fileinfo.xml",
+                      [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/xml"); });
+  server.Start();
+  RuntimeSetting::RemoteResourceUri = server.Url("/gameres/android/");
+  AssetLoader::Init();
+  Run(AssetLoader::DownLoadRemoteResourceList());
+  ASSERT_NE(AssetLoader::RemoteResourceList, nullptr);
+  ASSERT_NE(AssetLoader::RemoteResourceList->GetItem("res/ui/A.ui"), nullptr);
+  EXPECT_EQ(AssetLoader::RemoteResourceList->GetItem("res/ui/a.ui")->Version, 7);
+
+  server.Stop();
+  Run(AssetLoader::DownLoadRemoteResourceList());
+  EXPECT_TRUE(Logged("服务器连接已断开"));
+  EXPECT_EQ(AssetLoader::RemoteResourceList->GetCount(), 1);  // the earlier list stays
+  RuntimeSetting::RemoteResourceUri.clear();
+}
+
+// A pool's factory component, as the battle's factories are.
+class BulletFactory : public engine::Component {};
+
+TEST_F(LoadingTest, PoolBuildersUseTheCachedTemplates) {
+  engine::content::PackageWriter w;
+  w.AddTemplate("Bullet", {{"name", "Bullet"}});
+  ASSERT_TRUE(w.Save(persistent / "res/models/bullet.model"));
+  AssetLoader::Init();
+  SetRemote({Item("res/models/bullet.model", 1)});
+  Run(AssetLoader::LoadModels());
+
+  BulletFactory* f = Global::AddModelObjectPool<BulletFactory>("Bullet", 3, 2);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetNode()->Name(), "BulletFactory");
+  auto* pool = f->GetComponent<Com::ObjectPool::Pool::Vokt::VoktAutoRestoreObjectPool>();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->IdleCount(), 2);
+  auto h = pool->Take();
+  ASSERT_TRUE(h && h->Get());
+  EXPECT_EQ(h->Get()->Name(), "Bullet");
+  EXPECT_EQ(h->Get()->Parent(), f->GetNode());
+
+  // No such effect or UI row: the pool exists, logs, and hands out nothing.
+  auto* fx = Global::AddEffectObjectPool<BulletFactory>("Nothing", 2, 1);
+  auto* fxPool = fx->GetComponent<Com::ObjectPool::Pool::Vokt::VoktAutoRestoreObjectPool>();
+  EXPECT_FALSE(fxPool->Take()->Get());
+  EXPECT_TRUE(Logged("object pool: no template res/effects/nothing.effect"));
+  auto* ui = Global::AddUIObjectPool<BulletFactory>("Item", 2, 0);
+  EXPECT_FALSE(ui->GetComponent<Com::ObjectPool::Pool::Vokt::VoktAutoRestoreObjectPool>()->Take()->Get());
+}
+
+engine::Routine Failing() {
+  co_await engine::NextFrame{};
+  throw std::runtime_error("bad package");
+}
+
+engine::Routine Counting(int* n, int frames) {
+  for (int i = 0; i < frames; ++i) co_await engine::NextFrame{};
+  ++*n;
+}
+
+engine::Routine JoinAll(int* n) {
+  CoroutineJoin join(AssetLoader::Instance);
+  join.StartSubtask(Counting(n, 3));
+  join.StartSubtask(Failing());
+  join.StartSubtask(Counting(n, 1));
+  co_await join.WaitForAll();
+  *n += 100;
+}
+
+TEST_F(LoadingTest, JoinWaitsForEverySubtaskAndAFailingOneDoesNotHoldIt) {
+  AssetLoader::Init();
+  int n = 0;
+  Run(JoinAll(&n));
+  EXPECT_EQ(n, 102);
+  EXPECT_TRUE(Logged("bad package"));
+}
+
+}  // namespace
+
+TEST_F(LoadingTest, SavedListReadsBackAndAFailedSaveKeepsTheOldOne) {
+  const fs::path file = persistent / "res/fileinfo.xml";
+  WriteList(file, {Item("res/ui/a.ui", 3), Item("res/models/b.model", 1, 50, true)});
+  XmlResourceList back;
+  {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(back.ReadFromXml(text.str()));
+  }
+  ASSERT_EQ(back.GetCount(), 2);
+  EXPECT_EQ(back.GetItem("RES/UI/A.UI")->Version, 3);
+  EXPECT_TRUE(back.GetItem("res/models/b.model")->Deleted);
+  for (const auto& entry : fs::directory_iterator(file.parent_path()))
+    EXPECT_EQ(entry.path().filename(), "fileinfo.xml") << "a temporary file was left behind";
+
+  // A folder where the file should go: the save fails, says so, and the folder stays.
+  const fs::path blocked = persistent / "blocked";
+  fs::create_directories(blocked / "inside");
+  EXPECT_FALSE(back.Save(blocked.string()));
+  EXPECT_TRUE(Logged("cannot write resource list"));
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+}

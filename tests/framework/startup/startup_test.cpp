@@ -1,0 +1,156 @@
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/startup/game_scenes_manager.h"
+#include "framework/popups/loading_panel.h"
+#include "framework/core/mdebug.h"
+#include "framework/core/runtime_setting.h"
+#include "framework/startup/start_game.h"
+#include "framework/startup/start_options.h"
+#include "framework/popups/tip_panel.h"
+#include "support/framework_harness.h"
+
+namespace {
+
+using fwtest::World;
+using L = Define::UILayer;
+
+class StartUp : public World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    RuntimeSetting::ResetProfiles();
+    saved = StartOptions::Current();
+    RegisterScenes(e);
+  }
+  void TearDown() override {
+    StartOptions::Current() = saved;
+    RuntimeSetting::ResetProfiles();
+    World::TearDown();
+  }
+  void LoadStart() {
+    e.Scenes().Load(Define::Scene::Login);
+    Frames(1);
+  }
+  StartOptions saved;
+};
+
+TEST_F(StartUp, FirstStartCopiesTheChosenProfileSetsTheLogAndHandsOverToTheVersionCheck) {
+  auto file = std::filesystem::temp_directory_path() / ("ramparts_profiles_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"DebugOnline": {"address": "127.0.0.9", "tcpPort": 9931}})";
+  ASSERT_TRUE(RuntimeSetting::LoadProfiles(file));
+  std::filesystem::remove(file);
+  StartOptions::Current().server = Define::Server::DebugOnline;
+  StartOptions::Current().showLog = true;
+  engine::Time::SetTargetFrameRate(30);
+  LoadStart();
+  EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+  EXPECT_EQ(RuntimeSetting::TcpGameServerIp, "127.0.0.9");
+  EXPECT_EQ(RuntimeSetting::TcpGameServerPort, 9931);
+  EXPECT_EQ(RuntimeSetting::HttpGameServer, "http://127.0.0.9:9402");
+  EXPECT_EQ(RuntimeSetting::RemoteResourceServer, "http://127.0.0.9:9402/gameres");
+  EXPECT_TRUE(Global::IsShowLog);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"version-check:Canvas", "server-clock", "device-bridge"}));
+  ASSERT_NE(StartGame::Instance, nullptr);
+  ASSERT_NE(LoadingPanel::Instance, nullptr);
+  EXPECT_TRUE(LoadingPanel::Instance->sliderBar->GetNode()->ActiveInHierarchy());
+  engine::Node* prompt = StartGame::Instance->GetNode()->Find("UpdatePanel");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_FALSE(prompt->ActiveSelf());
+}
+
+TEST_F(StartUp, WithoutAVersionCheckTheStartSceneStillHasAPanelManager) {
+  Hooks::AttachVersionCheck = nullptr;
+  LoadStart();
+  EXPECT_NE(UIManager::Current, nullptr);
+  EXPECT_EQ(calls.Count("server-clock"), 1);
+}
+
+TEST_F(StartUp, InvalidSessionShowsTheLoginAndTheToastWhichClosesItselfOnTop) {
+  Global::LoginType = Define::LoginType::RepetitionLogin;
+  LoadStart();
+  EXPECT_EQ(calls.Count("version-check:Canvas"), 0);
+  EXPECT_EQ(calls.Count("login"), 1);
+  ASSERT_NE(UIManager::Current, nullptr);
+  auto* tip = UIManager::Current->Top->FindChild("TipPanel");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->ActiveSelf());
+  Frames(160);
+  EXPECT_FALSE(tip->ActiveSelf());
+  EXPECT_EQ(UIManager::Current->UI->FindChild("TipPanel"), nullptr);
+  EXPECT_EQ(calls.Count("server-clock"), 1);
+  EXPECT_EQ(calls.Count("device-bridge"), 1);
+}
+
+TEST_F(StartUp, LogOutShowsTheLoginAtOnceWithoutUpdateSteps) {
+  Global::LoginType = Define::LoginType::BackToLogin;
+  RuntimeSetting::HttpGameServer = "http://127.0.0.1:5555";  // what the first start chose
+  StartOptions::Current().server = Define::Server::ReleaseOnline;
+  LoadStart();
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"login", "server-clock", "device-bridge"}));
+  EXPECT_EQ(RuntimeSetting::HttpGameServer, "http://127.0.0.1:5555");
+  EXPECT_NE(UIManager::Current, nullptr);
+  EXPECT_EQ(UIManager::Current->Top->FindChild("TipPanel"), nullptr);
+}
+
+TEST_F(StartUp, AfterALogOutTheStartSceneShowsNoLoadingBar) {
+  calls.loadAssetBundles = true;  // the first start's content update has run
+  Global::LoginType = Define::LoginType::BackToLogin;
+  LoadStart();
+  Frames(1);
+  ASSERT_NE(LoadingPanel::Instance, nullptr);
+  EXPECT_FALSE(LoadingPanel::Instance->sliderBar->GetNode()->ActiveSelf());
+  EXPECT_EQ(LoadingPanel::Instance->percent->GetText(), "");
+  EXPECT_EQ(calls.Count("login"), 1);
+}
+
+TEST_F(StartUp, ALogSwitchedOffAtTheFirstStartStaysOffAfterAReturn) {
+  StartOptions::Current().showLog = false;
+  LoadStart();
+  Global::LoginType = Define::LoginType::BackToLogin;
+  StartOptions::Current().showLog = true;
+  LoadStart();
+  Frames(1);
+  EXPECT_FALSE(Global::IsShowLog);
+  testing::internal::CaptureStdout();
+  MDebug::Log("hidden");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(StartUp, GameSceneStartsTheMusicAndShowsTheHudThenTheWorldPanel) {
+  e.Scenes().Load(Define::Scene::Game);
+  Frames(1);
+  ASSERT_NE(GameScenesManager::Instance, nullptr);
+  EXPECT_NE(GameScenesManager::Instance->canvas, nullptr);
+  EXPECT_NE(UIManager::Current, nullptr);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"music:backmusic", "game-panel", "battle-panel"}));
+  e.Scenes().Load(Define::Scene::Login);
+  Frames(1);
+  EXPECT_EQ(GameScenesManager::Instance, nullptr);
+}
+
+TEST_F(StartUp, EveryBranchRunsWithNoNeighbourFilledIn) {
+  Hooks::AttachVersionCheck = nullptr;
+  Hooks::ShowLoginPanel = nullptr;
+  Hooks::TouchServerClock = nullptr;
+  Hooks::TouchDeviceBridge = nullptr;
+  Hooks::PlayMusic = nullptr;
+  Hooks::ShowGamePanel = nullptr;
+  Hooks::ShowBattlePanel = nullptr;
+  Hooks::IsLoadAssetBundles = nullptr;
+  for (auto type : {Define::LoginType::None, Define::LoginType::RepetitionLogin, Define::LoginType::BackToLogin}) {
+    Global::LoginType = type;
+    LoadStart();
+    Frames(2);
+    EXPECT_NE(UIManager::Current, nullptr);
+  }
+  e.Scenes().Load(Define::Scene::Game);
+  Frames(2);
+  EXPECT_NE(GameScenesManager::Instance, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The content compiler's package step on small sources, and the built sample content.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/content/package.h"
+#include "engine/render/sprite.h"
+#include "framework/content/xml_resource_list.h"
+#include "support/loading_fixture.h"
+#include "md5.h"
+#include "package_step.h"
+
+namespace {
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::vector<std::uint8_t> Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+XmlResourceList ReadList(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  XmlResourceList list;
+  EXPECT_TRUE(list.ReadFromXml(text.str()));
+  return list;
+}
+
+class PackageStep : public LoadingTest {
+ protected:
+  void SetUp() override {
+    LoadingTest::SetUp();
+    src = root / "src";
+    out = root / "out";
+    WriteText(src / "ui/tippanel.json", R"({"name": "TipPanel", "children": [{"name": "Text"}]})");
+    WriteText(src / "models/Monster.json", R"({"name": "Monster"})");
+    WriteText(src / "spriteatlases/common.json",
+              R"({"sprites": [{"name": "gold", "shape": "circle", "color": "#f5c542", "size": [40, 40],
+                  "label": "金", "outline": "#806000"}, {"name": "bar", "shape": "rect", "color": "#000000",
+                  "size": [30, 10], "border": [2, 2, 2, 2]}]})");
+    WriteText(src / "sounds/button.json", R"({"wave": "square", "notes": [[880, 0.05], [0, 0.02]]})");
+    WriteText(src / "versions.json", R"({"res/ui/tippanel.ui": 5})");
+    WriteText(out / "res/bins/reference.bytes", "tables");
+  }
+
+  int Run(std::string* err = nullptr) {
+    std::ostringstream e;
+    const int rc = contentc::RunPackageStep(src, out, 2, e);
+    if (err) *err = e.str();
+    return rc;
+  }
+
+  fs::path src, out;
+};
+
+TEST_F(PackageStep, WritesEveryKindAndListsEveryFile) {
+  std::string err;
+  ASSERT_EQ(Run(&err), 0) << err;
+  const XmlResourceList list = ReadList(out / "res/fileinfo.xml");
+  const char* expected[] = {"res/bins/reference.bytes", "res/models/monster.model", "res/sounds/button.sound",
+                            "res/spriteatlases/common.spriteatlas", "res/ui/tippanel.ui"};
+  ASSERT_EQ(list.GetCount(), 5);
+  for (const char* path : expected) {
+    const XmlResourceList::Item* item = list.GetItem(path);
+    ASSERT_NE(item, nullptr) << path;
+    const auto bytes = Bytes(out / path);
+    EXPECT_EQ(item->Size, static_cast<int>(bytes.size())) << path;
+    EXPECT_EQ(item->Md5, contentc::Md5Hex(bytes)) << path;
+    EXPECT_EQ(item->Version, std::string(path) == "res/ui/tippanel.ui" ? 5 : 2) << path;
+    EXPECT_FALSE(item->Deleted);
+  }
+  auto ui = engine::content::Package::FromFile(out / "res/ui/tippanel.ui");
+  ASSERT_NE(ui, nullptr);
+  ASSERT_NE(ui->MainAsset(), nullptr);
+  EXPECT_EQ(ui->MainAsset()->Name(), "TipPanel");
+  auto sound = engine::content::Package::FromFile(out / "res/sounds/button.sound");
+  ASSERT_NE(sound, nullptr);
+  auto clip = sound->MainAsset()->As<engine::audio::AudioClip>();
+  ASSERT_NE(clip, nullptr);
+  EXPECT_NEAR(clip->Length(), 0.07, 0.005);
+
+  // The same sources give the same bytes, so unchanged files keep their digest.
+  const auto before = Bytes(out / "res/fileinfo.xml");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Bytes(out / "res/fileinfo.xml"), before);
+}
+
+TEST_F(PackageStep, RemovedSourcesLeaveNoPackageBehind) {
+  ASSERT_EQ(Run(), 0);
+  fs::remove(src / "models/Monster.json");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_FALSE(fs::exists(out / "res/models/monster.model"));
+  EXPECT_EQ(ReadList(out / "res/fileinfo.xml").GetItem("res/models/monster.model"), nullptr);
+}
+
+struct BadSource {
+  const char* name;
+  const char* file;
+  const char* text;
+  const char* message;  // part of the error
+};
+
+class BadSources : public PackageStep, public ::testing::WithParamInterface<BadSource> {};
+
+TEST_P(BadSources, FailWithAMessageNamingTheSource) {
+  WriteText(src / GetParam().file, GetParam().text);
+  std::string err;
+  EXPECT_EQ(Run(&err), 1);
+  EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+}
+
+const BadSource kBad[] = {
+    {"UnknownShape", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1", "shape": "blob", "size": [8, 8]}]})",
+     "atlas tower, sprite t1: unknown shape \"blob\""},
+    {"BadColour", "spriteatlases/tower.json",
+     R"({"sprites": [{"name": "t1", "color": "red", "size": [8, 8]}]})", "atlas tower, sprite t1: bad colour"},
+    {"NoSize", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1"}]})", "sprite t1: \"size\""},
+    {"TwiceNamed", "spriteatlases/tower.json",
+     R"({"sprites": [{"name": "t1", "size": [8, 8]}, {"name": "t1", "size": [8, 8]}]})", "sprite t1: named twice"},
+    {"UnknownWave", "sounds/dead.json", R"({"wave": "buzz", "notes": [[100, 0.1]]})", "sound dead: unknown wave"},
+    {"NoNotes", "sounds/dead.json", R"({"wave": "sine"})", "sound dead: needs a \"notes\""},
+    {"TemplateWithoutName", "effects/bomb.json", R"({"children": []})", "bomb.json: every node needs a \"name\""},
+    {"NotJson", "models/bullet.json", "{", "bullet.json: is not valid JSON"},
+    {"BadVersion", "versions.json", R"({"res/ui/tippanel.ui": "new"})", "version of res/ui/tippanel.ui"},
+};
+INSTANTIATE_TEST_SUITE_P(Loading, BadSources, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sample content the build wrote: every clip of the sound names, every model and the effect
+// the battle names, all loadable through the content loader from the packaged copy.
+TEST_F(LoadingTest, BuiltSampleContentPreloads) {
+  const fs::path built = fs::path(RAMPARTS_BINARY_DIR) / "content/out";
+  ASSERT_TRUE(fs::exists(built / "res/fileinfo.xml")) << "the build writes the sample content";
+  engine::platform::SetPackagedDataPath(built);
+  AssetLoader::Init();
+  AssetLoader::RemoteResourceList = AssetLoader::BuiltinResourceList;
+  ASSERT_GT(AssetLoader::BuiltinResourceList->GetCount(), 0);
+  Run(AssetLoader::LoadEffects());
+  Run(AssetLoader::LoadModels());
+  std::vector<std::string> sounds;
+  for (const auto& i : AssetLoader::RemoteResourceList->FindItem("sound")) sounds.push_back(i.Path);
+  Run(AssetLoader::PreloadAssets(true, false, sounds));
+
+  for (const char* m : {Define::Model::Tower1Row1Column, Define::Model::Tower1Row2Columns,
+                        Define::Model::Tower1Row4Columns, Define::Model::Tower2Rows1Column,
+                        Define::Model::Tower2Rows2Columns, Define::Model::Tower3Rows1Column, Define::Model::Monster,
+                        Define::Model::Bullet, Define::Model::Guillotine, Define::Model::Musher}) {
+    AssetPtr a = AssetLoader::GetBundle(AssetLoader::GetModelPath(m));
+    ASSERT_NE(a, nullptr) << m;
+    ASSERT_NE(a->As<engine::Node>(), nullptr) << m;
+    EXPECT_EQ(a->As<engine::Node>()->Name(), m);
+  }
+  EXPECT_NE(AssetLoader::GetEffectAsset(AssetLoader::GetEffectPath(Define::Effect::Bomb)), nullptr);
+  auto clips = AssetLoader::GetAudioClip();
+  for (const char* s : {Define::Sound::BackMusic, Define::Sound::PVEBackMusic, Define::Sound::PVPBackMusic,
+                        Define::Sound::Dead, Define::Sound::Victory, Define::Sound::EnterTower, Define::Sound::Button,
+                        Define::Sound::Fail}) {
+    ASSERT_NE(clips[s], nullptr) << s;
+    EXPECT_GT(clips[s]->Length(), 0.0) << s;
+  }
+  AssetLoader::UIAssetList ui;
+  for (const char* ext : {"ui", "spriteatlas"})
+    for (const auto& item : AssetLoader::RemoteResourceList->FindItem(ext)) ui.emplace_back(item.Path, item);
+  Run(AssetLoader::PreLoadUIAsset(ui));
+  for (const char* atlas : {Define::SpriteAtlas::Common, Define::SpriteAtlas::Tower, Define::SpriteAtlas::Monster,
+                            Define::SpriteAtlas::Item, Define::SpriteAtlas::Settlement, Define::SpriteAtlas::Custom,
+                            Define::SpriteAtlas::Setup}) {
+    AssetPtr a = AssetLoader::GetUIAsset(AssetLoader::GetSpriteAtlasPath(atlas));
+    ASSERT_NE(a, nullptr) << atlas;
+    auto sheet = a->As<engine::render::SpriteAtlas>();
+    ASSERT_NE(sheet, nullptr) << atlas;
+    // Every sprite its description names, at the size it asks for.
+    std::ifstream in(fs::path(RAMPARTS_SOURCE_DIR) / "content/spriteatlases" / (std::string(atlas) + ".json"));
+    const auto desc = nlohmann::json::parse(in);
+    ASSERT_EQ(sheet->Count(), desc["sprites"].size()) << atlas;
+    for (const auto& sp : desc["sprites"]) {
+      auto sprite = sheet->Get(sp["name"].get<std::string>());
+      ASSERT_NE(sprite, nullptr) << atlas << "/" << sp["name"];
+      EXPECT_EQ(sprite->Width(), sp["size"][0].get<int>());
+      EXPECT_EQ(sprite->Height(), sp["size"][1].get<int>());
+    }
+  }
+}
+
+}  // namespace
