@@ -1,5 +1,7 @@
 #include "resource_server.h"
 
+#include <httplib.h>
+
 #include <chrono>
 #include <fstream>
 #include <memory>

@@ -1,13 +1,17 @@
 #pragma once
 // The resource side of the local server: the version file under /gameres/ and the content output
 // under /gameres/android/, with switches that make it misbehave the way a real one can.
-#include <httplib.h>
-
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace devserver {
 

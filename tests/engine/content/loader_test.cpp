@@ -46,16 +46,15 @@ class LoaderTest : public ::testing::Test {
     std::ifstream in(dir_ / "loginpanel.ui", std::ios::binary);
     package_bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 
-    auto& s = server_.server();
-    s.Get("/res/ui/loginpanel.ui", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string(package_bytes_.begin(), package_bytes_.end()), "application/octet-stream");
+    server_.Get("/res/ui/loginpanel.ui", [this](const testsupport::Request&, testsupport::Reply& res) {
+      res.Set(std::string(package_bytes_.begin(), package_bytes_.end()), "application/octet-stream");
     });
-    s.Get("/res/fileinfo.xml", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("<FileInfo/>", "text/xml");
+    server_.Get("/res/fileinfo.xml", [](const testsupport::Request&, testsupport::Reply& res) {
+      res.Set("<FileInfo/>", "text/xml");
     });
-    s.Get("/missing.ui", [](const httplib::Request&, httplib::Response& res) {
+    server_.Get("/missing.ui", [](const testsupport::Request&, testsupport::Reply& res) {
       res.status = 404;
-      res.set_content("not here", "text/plain");
+      res.Set("not here", "text/plain");
     });
     server_.Start();
   }

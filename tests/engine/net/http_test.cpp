@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "support/loopback_server.h"
@@ -23,34 +25,28 @@ void RunUntilDone(HttpRequest& req, double limit_seconds = 10) {
 class HttpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& s = server_.server();
-    s.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("hello", "text/plain");
-    });
-    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    server_.Get("/ok", [](const testsupport::Request&, testsupport::Reply& res) { res.Set("hello", "text/plain"); });
+    server_.Get("/missing", [](const testsupport::Request&, testsupport::Reply& res) {
       res.status = 404;
-      res.set_content("no such thing", "text/plain");
+      res.Set("no such thing", "text/plain");
     });
-    s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string(300000, 'x'), "application/octet-stream");
+    server_.Get("/big", [](const testsupport::Request&, testsupport::Reply& res) {
+      res.Set(std::string(300000, 'x'), "application/octet-stream");
     });
-    s.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-        if (offset >= 300000) {
-          sink.done();
-          return true;
-        }
-        const std::string part(10000, 'y');
-        return sink.write(part.data(), part.size());
-      });
+    server_.Get("/big-chunked", [](const testsupport::Request&, testsupport::Reply& res) {
+      res.content_type = "application/octet-stream";
+      res.chunks = [](std::size_t offset) -> std::optional<std::string> {
+        if (offset >= 300000) return std::nullopt;
+        return std::string(10000, 'y');
+      };
     });
-    s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+    server_.Get("/stall", [this](const testsupport::Request&, testsupport::Reply& res) {
       std::unique_lock lock(mutex_);
       cv_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
-      res.set_content("late", "text/plain");
+      res.Set("late", "text/plain");
     });
-    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "application/octet-stream");
+    server_.Post("/echo", [](const testsupport::Request& req, testsupport::Reply& res) {
+      res.Set(req.Header("Content-Type") + "|" + req.body, "application/octet-stream");
     });
     server_.Start();
     saved_ = engine::net::Settings();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "engine/net/http.h"
+#include "support/loopback_server.h"
 
 namespace fs = std::filesystem;
 using engine::net::HttpRequest;
@@ -63,25 +63,16 @@ struct SelfSigned {
 
 class TlsServer {
  public:
-  explicit TlsServer(const SelfSigned& certs) : server_(certs.cert.c_str(), certs.key.c_str()) {
-    server_.set_keep_alive_max_count(1);
-    server_.Get("/version.xml", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("<Root><Item version=\"1.0.3\"/></Root>", "text/xml");
+  explicit TlsServer(const SelfSigned& certs) : server_(certs.cert.string(), certs.key.string()) {
+    server_.Get("/version.xml", [](const testsupport::Request&, testsupport::Reply& res) {
+      res.Set("<Root><Item version=\"1.0.3\"/></Root>", "text/xml");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.Start();
   }
-  ~TlsServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/version.xml"; }
+  std::string Url() const { return server_.Url("/version.xml"); }
 
  private:
-  httplib::SSLServer server_;
-  std::thread thread_;
-  int port_ = 0;
+  testsupport::HttpServer server_;
 };
 
 void RunUntilDone(HttpRequest& req) {

@@ -184,8 +184,8 @@ TEST_F(LoadingTest, RemoteListOverLoopbackAndItsLoss) {
   XmlResourceList served;
   served.AddToItems(Item("res/ui/a.ui", 7));
   const std::string body = served.ToXml();
-  server.server().Get("/gameres/android/res/fileinfo.xml",
-                      [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/xml"); });
+  server.Get("/gameres/android/res/fileinfo.xml",
+                      [&](const testsupport::Request&, testsupport::Reply& res) { res.Set(body, "text/xml"); });
   server.Start();
   RuntimeSetting::RemoteResourceUri = server.Url("/gameres/android/");
   AssetLoader::Init();

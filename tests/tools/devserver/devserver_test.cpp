@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -34,10 +35,7 @@ class DevServerTest : public ::testing::Test {
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream(dir / rel, std::ios::binary) << text;
   }
-  httplib::Result Get(const std::string& path) {
-    httplib::Client c("127.0.0.1", http.port());
-    return c.Get(path.c_str());
-  }
+  std::optional<testsupport::Reply> Get(const std::string& path) { return testsupport::HttpGet(http.port(), path); }
 
   fs::path dir;
   testsupport::HttpServer http;

@@ -1,7 +1,6 @@
 // The devserver binary as scripts/play runs it: content folder and port from the command line,
 // loopback only, stopped cleanly by SIGTERM.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/loopback_server.h"
 
 extern char** environ;
 
@@ -89,11 +90,10 @@ TEST(DevServerProcess, ServesTheGivenFolderAndStopsOnSigterm) {
   const int port = std::stoi(banner.substr(at + 17));
   ASSERT_GT(port, 0);
 
-  httplib::Client c("127.0.0.1", port);
-  auto v = c.Get("/gameres/version.xml");
+  auto v = testsupport::HttpGet(port, "/gameres/version.xml");
   ASSERT_TRUE(v);
   EXPECT_NE(v->body.find("version=\"1.2.3\""), std::string::npos);
-  auto list = c.Get("/gameres/android/res/fileinfo.xml");
+  auto list = testsupport::HttpGet(port, "/gameres/android/res/fileinfo.xml");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->body, "<FileInfo/>");
 
