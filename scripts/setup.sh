@@ -11,7 +11,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libzip-dev libfmt-dev
   libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev
   libprotobuf-dev protobuf-compiler
   xvfb xauth
 )

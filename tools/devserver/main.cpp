@@ -1,16 +1,19 @@
 // devserver: the local server the client and the end-to-end tests talk to, bound to 127.0.0.1.
-// Today it serves the content update (/gameres/...); the game protocol (POST /client) mounts on
-// the same httplib::Server beside it.
+// It serves the content update (/gameres/...) and, on the same httplib::Server, the game protocol
+// (POST /client).
 #include <httplib.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "game/game_server.h"
+#include "game/switches.h"
 #include "resource_server.h"
 
 namespace {
@@ -31,6 +34,7 @@ void Usage(FILE* out) {
       "  --truncate PATH      send only half of this content path, then close (repeatable)\n"
       "  --refuse             answer 503 to every /gameres request\n",
       out);
+  std::fputs(devserver::GameUsage().c_str(), out);
 }
 
 std::filesystem::path DefaultContent() {
@@ -49,11 +53,41 @@ bool ParseInt(const std::string& text, int lo, int hi, int* out) {
   return true;
 }
 
+// The game server on `server`. When it cannot start, POST /client answers 503 with the reason, so
+// that the resource side still serves a content-only run.
+// `note` gets the line to print once the server listens.
+std::unique_ptr<devserver::GameServer> StartGame(devserver::GameSwitches& game, httplib::Server& server,
+                                                 std::string* note) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (game.dataDir.empty()) game.dataDir = ec ? std::filesystem::path("devserver-data") : self.parent_path() / "data";
+  if (game.referenceFile.empty()) game.referenceFile = DefaultContent() / "res" / "bins" / "reference.bytes";
+  devserver::GameOptions o;
+  o.dataDir = game.dataDir;
+  o.referenceFile = game.referenceFile;
+  o.faults = game.faults;
+  try {
+    auto started = std::make_unique<devserver::GameServer>(std::move(o));
+    started->Mount(server);
+    *note = "devserver: game data in " + game.dataDir.string();
+    return started;
+  } catch (const std::exception& e) {
+    const std::string why = std::string("game server not started: ") + e.what();
+    *note = "devserver: " + why;
+    server.Post("/client", [why](const httplib::Request&, httplib::Response& res) {
+      res.status = 503;
+      res.set_content(why + "\n", "text/plain");
+    });
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   devserver::ResourceOptions options;
   options.content = DefaultContent();
+  devserver::GameSwitches game;
   int port = kDefaultPort;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -65,7 +99,13 @@ int main(int argc, char** argv) {
       *out = argv[++i];
     };
     std::string v;
-    if (arg == "--help" || arg == "-h") {
+    std::string gameError;
+    if (devserver::TakeGameSwitch(arg, [&] { value(&v); return v; }, &game, &gameError)) {
+      if (!gameError.empty()) {
+        std::fprintf(stderr, "devserver: %s\n", gameError.c_str());
+        return 2;
+      }
+    } else if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
     } else if (arg == "--content") {
@@ -114,11 +154,18 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A client that hangs up mid-reply must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
 
   httplib::Server server;
   devserver::ResourceServer resources(options);
   resources.Mount(server);
-  // The game protocol (POST /client, accounts in SQLite) mounts here, on the same server.
+  std::string gameNote;
+  std::unique_ptr<devserver::GameServer> gameServer = StartGame(game, server, &gameNote);
+  if (!gameServer && (game.dataGiven || game.referenceGiven)) {
+    std::fprintf(stderr, "%s\n", gameNote.c_str());
+    return 1;
+  }
 
   const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0) {
@@ -126,11 +173,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("devserver: listening on http://127.0.0.1:%d (content %s)\n", bound, options.content.string().c_str());
+  std::printf("%s\n", gameNote.c_str());
   std::fflush(stdout);
 
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    if (gameServer) gameServer->Stop();
     server.stop();
   });
   stopper.detach();
