@@ -24,6 +24,7 @@
 #include "framework/core/hooks.h"
 #include "framework/startup/scenes.h"
 #include "framework/ui/ui_manager.h"
+#include "player/player_system.h"
 
 namespace fwtest {
 
@@ -36,7 +37,6 @@ inline void RegisterUiTypes() {
 struct Calls {
   std::vector<std::string> log;
   bool pause = false;
-  bool loadAssetBundles = false;
   int guideStep = 0;
   Define::Battle battle = Define::Battle::PVE;
   int Count(const std::string& what) const {
@@ -71,7 +71,6 @@ class World : public ::testing::Test {
     Hooks::TouchDeviceBridge = nullptr;
     Hooks::PlayMusic = nullptr;
     Hooks::PlaySound = nullptr;
-    Hooks::IsLoadAssetBundles = nullptr;
     Hooks::SetPause = nullptr;
     Hooks::PlayerGuideStep = nullptr;
     Hooks::CloseDoor = nullptr;
@@ -80,6 +79,7 @@ class World : public ::testing::Test {
     Hooks::BattleMode = nullptr;
     Global::LoginType = Define::LoginType::None;
     Global::IsShowLog = false;
+    PlayerSystem::IsLoadAssetBundles = false;
   }
 
   void FillHooks() {
@@ -94,7 +94,6 @@ class World : public ::testing::Test {
     Hooks::TouchDeviceBridge = [this] { calls.log.push_back("device-bridge"); };
     Hooks::PlayMusic = [this](const std::string& m) { calls.log.push_back("music:" + m); };
     Hooks::PlaySound = [this](const std::string& s) { calls.log.push_back("sound:" + s); };
-    Hooks::IsLoadAssetBundles = [this] { return calls.loadAssetBundles; };
     Hooks::SetPause = [this](bool p) { calls.pause = p; };
     Hooks::PlayerGuideStep = [this] { return calls.guideStep; };
     Hooks::CloseDoor = [this](Define::Door d) { calls.log.push_back("door:" + std::to_string(static_cast<int>(d))); };

@@ -94,7 +94,6 @@ class ContentUpdate : public ::testing::Test {
     http.Stop();
     Hooks::AttachVersionCheck = nullptr;
     Hooks::ShowLoginPanel = nullptr;
-    Hooks::IsLoadAssetBundles = nullptr;
     RuntimeSetting::ResetProfiles();
     Global::LoginType = Define::LoginType::None;
     engine::log::SetSink(nullptr);
@@ -176,7 +175,7 @@ class ContentUpdate : public ::testing::Test {
     return done();
   }
   bool RunToEnd() {
-    return RunUntil([] { return AssetUpdater::IsContentReady(); });
+    return RunUntil([] { return PlayerSystem::IsLoadAssetBundles; });
   }
   // Game time passes with nothing more happening.
   void RunFor(double seconds) { RunUntil([] { return false; }, seconds); }

@@ -30,8 +30,7 @@ struct Hooks {
   // Sound service; empty until the content update has made it.
   static inline std::function<void(const std::string&)> PlayMusic;
   static inline std::function<void(const std::string&)> PlaySound;
-  // Player hub.
-  static inline std::function<bool()> IsLoadAssetBundles;
+  // Player hub. (Its content-loaded flag is read directly: PlayerSystem::IsLoadAssetBundles.)
   static inline std::function<void(bool)> SetPause;
   static inline std::function<int()> PlayerGuideStep;
   static inline std::function<void(Define::Door)> CloseDoor;

@@ -9,6 +9,7 @@
 #include "framework/content/asset_loader.h"
 #include "framework/core/hooks.h"
 #include "framework/core/mdebug.h"
+#include "player/player_system.h"
 
 void LoadingPanel::OnAwake() {
   Instance = this;
@@ -35,7 +36,7 @@ void LoadingPanel::OnBeginDestroy() {
 
 engine::Routine LoadingPanel::OnStart() {
   // Only the first start of the process shows the bar; a return to the start scene does not.
-  if (sliderBar) sliderBar->node().SetActive(!Hooks::Ask(Hooks::IsLoadAssetBundles, false));
+  if (sliderBar) sliderBar->node().SetActive(!PlayerSystem::IsLoadAssetBundles);
   co_return;
 }
 

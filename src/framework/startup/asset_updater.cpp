@@ -56,7 +56,6 @@ void AssetUpdater::OnDestroy() {
 
 void AssetUpdater::ResetForTests() {
   LocalList.Clear();
-  contentReady_ = false;
   CreateHttpGameNetwork = nullptr;
   PlayerSystem::IsLoadAssetBundles = false;
 }
@@ -144,7 +143,6 @@ void AssetUpdater::FinishStartUp() {
   }
   SoundManager::Create();
   PlayerSystem::IsLoadAssetBundles = true;
-  contentReady_ = true;
   // Unused content is released by reference counting as soon as nothing holds it.
 }
 

@@ -38,9 +38,6 @@ class AssetUpdater : public engine::Component {
   engine::Routine PreloadAllUI();
   void OnBinLoaded(bool ok);
 
-  // The whole start-up ran to its last step in this process (the game scene may load).
-  static bool IsContentReady() { return contentReady_; }
-
   // Makes the persistent HTTP transport in the last step. Empty until the transport exists in
   // the build; the last step then only logs.
   static inline std::function<void()> CreateHttpGameNetwork;
@@ -60,5 +57,4 @@ class AssetUpdater : public engine::Component {
 
   bool lastDownloadOk = false;
   bool binLoaded = false;
-  static inline bool contentReady_ = false;
 };

@@ -3,9 +3,7 @@
 #include "engine/core/node.h"
 #include "framework/startup/detection_version.h"
 #include "framework/core/hooks.h"
-#include "player/player_system.h"
 
 void InstallUpdateHooks() {
   Hooks::AttachVersionCheck = [](engine::Node& entry) { entry.AddComponent<DetectionVersion>(); };
-  Hooks::IsLoadAssetBundles = [] { return PlayerSystem::IsLoadAssetBundles; };
 }

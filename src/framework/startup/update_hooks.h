@@ -1,3 +1,3 @@
 #pragma once
-// Fills the framework's seams to the version check and the content update.
+// Fills the framework's seam to the version check.
 void InstallUpdateHooks();

@@ -204,7 +204,7 @@ TEST_F(Loading, TheBarShowsOnlyOnTheFirstStartOfTheProcess) {
     bool shown;
   } cases[] = {{false, true}, {true, false}};
   for (const auto& c : cases) {
-    calls.loadAssetBundles = c.loaded;
+    PlayerSystem::IsLoadAssetBundles = c.loaded;
     LoadingPanel* bar = MakeBar();
     EXPECT_EQ(LoadingPanel::Instance, bar);
     ASSERT_TRUE(AssetLoader::LoadingBar);

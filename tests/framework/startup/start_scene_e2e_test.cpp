@@ -1,5 +1,7 @@
 // The first start through the real start scene: version check, content update, login hook.
 #include "engine/ui/graphic.h"
+#include "engine/ui/widgets.h"
+#include "framework/popups/loading_panel.h"
 #include "framework/startup/detection_version.h"
 #include "framework/startup/update_tips_panel.h"
 #include "support/update_fixture.h"
@@ -26,8 +28,14 @@ class FirstStart : public ContentUpdate {
   std::vector<std::string> opened;
 };
 
-TEST_F(FirstStart, ReachesTheLoginScreenFromAnEmptyFolder) {
+TEST_F(FirstStart, ReachesTheLoginScreenFromAnEmptyFolderAndAReturnShowsNoBar) {
   StartClient();
+  // The first start of the process shows the loading bar.
+  ASSERT_TRUE(RunUntil([] { return LoadingPanel::Instance != nullptr; }, 5));
+  RunFor(0.1);
+  ASSERT_NE(LoadingPanel::Instance->sliderBar, nullptr);
+  EXPECT_TRUE(LoadingPanel::Instance->sliderBar->GetNode()->ActiveSelf());
+  EXPECT_FALSE(PlayerSystem::IsLoadAssetBundles);
   ASSERT_TRUE(RunUntil([this] { return loginShown > 0; }));
   EXPECT_EQ(loginShown, 1);
   EXPECT_TRUE(Logged("开始版本检测!"));
@@ -38,6 +46,21 @@ TEST_F(FirstStart, ReachesTheLoginScreenFromAnEmptyFolder) {
   EXPECT_NE(SceneRoot()->GetComponent<AssetUpdater>(), nullptr);
   EXPECT_TRUE(Downloads().empty());
   ASSERT_TRUE(RunToEnd());
+  EXPECT_TRUE(PlayerSystem::IsLoadAssetBundles);
+
+  // A log-out returns to the start scene: the flag the update set hides the bar, and nothing of
+  // the update runs again.
+  const int fetchesBefore = ListFetches();
+  Global::LoginType = Define::LoginType::BackToLogin;
+  engine->Scenes().Load(Define::Scene::Login);
+  RunFor(2);
+  ASSERT_NE(LoadingPanel::Instance, nullptr);
+  ASSERT_NE(LoadingPanel::Instance->sliderBar, nullptr);
+  EXPECT_FALSE(LoadingPanel::Instance->sliderBar->GetNode()->ActiveSelf());
+  EXPECT_EQ(loginShown, 2);
+  EXPECT_EQ(SceneRoot()->GetComponent<DetectionVersion>(), nullptr);
+  EXPECT_EQ(SceneRoot()->GetComponent<AssetUpdater>(), nullptr);
+  EXPECT_EQ(ListFetches(), fetchesBefore);
   EXPECT_TRUE(PlayerSystem::IsLoadAssetBundles);
 }
 

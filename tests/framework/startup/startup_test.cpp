@@ -98,7 +98,7 @@ TEST_F(StartUp, LogOutShowsTheLoginAtOnceWithoutUpdateSteps) {
 }
 
 TEST_F(StartUp, AfterALogOutTheStartSceneShowsNoLoadingBar) {
-  calls.loadAssetBundles = true;  // the first start's content update has run
+  PlayerSystem::IsLoadAssetBundles = true;  // the first start's content update has run
   Global::LoginType = Define::LoginType::BackToLogin;
   LoadStart();
   Frames(1);
@@ -141,7 +141,6 @@ TEST_F(StartUp, EveryBranchRunsWithNoNeighbourFilledIn) {
   Hooks::PlayMusic = nullptr;
   Hooks::ShowGamePanel = nullptr;
   Hooks::ShowBattlePanel = nullptr;
-  Hooks::IsLoadAssetBundles = nullptr;
   for (auto type : {Define::LoginType::None, Define::LoginType::RepetitionLogin, Define::LoginType::BackToLogin}) {
     Global::LoginType = type;
     LoadStart();

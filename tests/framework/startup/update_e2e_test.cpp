@@ -14,7 +14,7 @@ TEST_F(ContentUpdate, SameContentDownloadsNothingAndSavesTheServerList) {
   bool readyBefore = true;
   AssetUpdater::CreateHttpGameNetwork = [&] {
     ++transports;
-    readyBefore = AssetUpdater::IsContentReady();
+    readyBefore = PlayerSystem::IsLoadAssetBundles;
     EXPECT_EQ(Global::SpriteAtlases.size(), 7u);
     EXPECT_GT(AssetLoader::CacheAssets.count(kModel), 0u);
     EXPECT_GT(AssetLoader::EffectsCacheAssets.count(kEffect), 0u);
@@ -117,7 +117,7 @@ TEST_F(ContentUpdate, MissingOrEmptyListIsFetchedAgainEveryTwoSeconds) {
       EXPECT_LT(at[i] - at[i - 1], 3.0);
     }
     EXPECT_TRUE(Logged("服务器连接已断开"));
-    EXPECT_FALSE(AssetUpdater::IsContentReady());
+    EXPECT_FALSE(PlayerSystem::IsLoadAssetBundles);
     EXPECT_FALSE(fs::exists(persistent / "res/fileinfo.xml"));
 
     // The server comes back: start-up goes on by itself.
@@ -149,7 +149,7 @@ TEST_F(ContentUpdate, FailedOrCutOffDownloadStopsStartUpAndLeavesTheOldCopy) {
     ASSERT_TRUE(RunUntil([] { return !Global::IsConnect; }, 30));
     RunFor(3);
     EXPECT_FALSE(Global::IsConnect);
-    EXPECT_FALSE(AssetUpdater::IsContentReady());
+    EXPECT_FALSE(PlayerSystem::IsLoadAssetBundles);
     EXPECT_TRUE(Logged("Download file failed:" + http.Url("/gameres/android/") + kModel));
     EXPECT_TRUE(Logged("服务器连接已断开"));
     // Nothing after the download ran: no tables, no preload, no bar completion.
