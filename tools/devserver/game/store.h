@@ -37,6 +37,7 @@ class Statement {
 
   std::int64_t Int(int column) const;
   std::string Text(int column) const;
+  int Columns() const { return sqlite3_column_count(stmt_); }
 
  private:
   sqlite3* db_;

@@ -1,0 +1,142 @@
+// The devserver binary as a game server: what it acknowledged survives a kill -9.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "account.pb.h"
+#include "game_fixture.h"
+#include "player.pb.h"
+
+extern char** environ;
+
+namespace gametest {
+namespace {
+
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Child() {
+    Kill(SIGKILL);
+    if (out_ >= 0) ::close(out_);
+  }
+  // The port from the banner, or 0.
+  int Port() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      const auto at = text_.find("http://127.0.0.1:");
+      if (at != std::string::npos && text_.find('\n', at) != std::string::npos) return std::stoi(text_.substr(at + 17));
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[512];
+      const ssize_t n = ::read(out_, buf, sizeof buf);
+      if (n <= 0) break;
+      text_.append(buf, static_cast<std::size_t>(n));
+    }
+    return 0;
+  }
+  void Kill(int sig) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, sig);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  const std::string& Output() const { return text_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string text_;
+};
+
+TEST(GameServerProcess, KillBetweenRequestsLosesNothingAcknowledged) {
+  ASSERT_TRUE(fs::exists(ReferenceFile()));
+  const fs::path data = FreshDir("kill");
+  const std::vector<std::string> args{DEVSERVER_BIN, "--port", "0", "--data", data.string(), "--reference",
+                                      ReferenceFile().string()};
+  std::vector<std::pair<std::string, std::string>> sessions;  // (session, user) per account
+  {
+    Child server(args);
+    const int port = server.Port();
+    ASSERT_GT(port, 0) << server.Output();
+    for (const char* name : {"alice", "bob", "carol"}) {
+      Peer p(port);
+      wire::C2SRegister reg;
+      reg.set_account(name);
+      reg.set_password(std::string("pw-") + name);
+      ASSERT_EQ(p.Send(3, reg).records.at(0).As<wire::S2CRegister>().error_code(), 1);
+      wire::C2SLogin login;
+      login.set_account(name);
+      login.set_password(std::string("pw-") + name);
+      ASSERT_EQ(p.Send(1, login).Ids().size(), 7u);
+      sessions.emplace_back(p.sessionId, p.userId);
+    }
+    // Killed right after the last acknowledged reply, with no chance to clean up.
+    server.Kill(SIGKILL);
+  }
+  Child again(args);
+  const int port = again.Port();
+  ASSERT_GT(port, 0) << again.Output();
+  for (const auto& [session, user] : sessions) {
+    Peer p(port);
+    p.sessionId = session;
+    p.userId = user;
+    EXPECT_EQ(p.Send(43, wire::C2SChallengedInfo()).Ids(), std::vector<int>{44});
+  }
+  Peer p(port);
+  wire::C2SRegister reg;
+  reg.set_account("carol");
+  reg.set_password("other");
+  EXPECT_EQ(p.Send(3, reg).records.at(0).As<wire::S2CRegister>().error_code(), 4);
+  wire::C2SLogin login;
+  login.set_account("bob");
+  login.set_password("pw-bob");
+  EXPECT_EQ(p.Send(1, login).records.at(0).As<wire::S2CLogin>().error_code(), 1);
+  again.Kill(SIGTERM);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+
+TEST(GameServerProcess, ExplicitDataOrReferenceThatCannotBeUsedStopsTheStart) {
+  const fs::path data = FreshDir("bad");
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"--reference", "/nonexistent/reference.bytes", "--data", data.string()}},
+      {{"--reference", ReferenceFile().string(), "--data", "/proc/ramparts-no-such-folder"}},
+      {{"--fault", "wobble"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{DEVSERVER_BIN, "--port", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Child child(args);
+    EXPECT_EQ(child.Port(), 0) << c.args.back() << "\n" << child.Output();
+    EXPECT_FALSE(child.Output().empty());
+  }
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+
+}  // namespace
+}  // namespace gametest
