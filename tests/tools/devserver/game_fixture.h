@@ -54,7 +54,10 @@ struct Answer {
 // One player's connection: keeps the ids of the last login reply, like the game client.
 class Peer {
  public:
-  explicit Peer(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(60); }
+  explicit Peer(int port) : http_("127.0.0.1", port) {
+    http_.set_read_timeout(60);
+    http_.set_tcp_nodelay(true);
+  }
 
   Answer PostFrame(const std::string& frame) {
     Answer a;

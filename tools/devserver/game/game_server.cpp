@@ -236,6 +236,8 @@ void GameServer::Serve(const httplib::Request& req, httplib::Response& res) {
 void GameServer::Mount(httplib::Server& server) {
   // Room for frames a little over the largest the client makes, so that those get our 400.
   server.set_payload_max_length(1 << 20);
+  // Small replies go out at once instead of waiting on the peer's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   server.Post("/client", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
   server.Get("/devserver/log", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(log_.Json(), "application/x-ndjson");
