@@ -19,6 +19,7 @@
 #include "framework/services/sound_manager.h"
 #include "framework/content/utility.h"
 #include "player/player_system.h"
+#include "protocol/http/http_game_network.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void AssetUpdater::FinishStartUp() {
   if (CreateHttpGameNetwork) {
     CreateHttpGameNetwork();
   } else {
-    engine::log::Info("no HTTP transport in this build");
+    HttpGameNetwork::Create();
   }
   SoundManager::Create();
   PlayerSystem::IsLoadAssetBundles = true;

@@ -38,8 +38,8 @@ class AssetUpdater : public engine::Component {
   engine::Routine PreloadAllUI();
   void OnBinLoaded(bool ok);
 
-  // Makes the persistent HTTP transport in the last step. Empty until the transport exists in
-  // the build; the last step then only logs.
+  // Makes the persistent HTTP transport in the last step instead of HttpGameNetwork::Create
+  // when filled (tests).
   static inline std::function<void()> CreateHttpGameNetwork;
 
   // Back to a fresh process (tests).
