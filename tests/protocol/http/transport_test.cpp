@@ -52,10 +52,10 @@ class Transport : public fwtest::World {
     Global::IsShowLog = true;
     manager = MakeManager();
 
-    server.server().Post("/client", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/client", [this](const testsupport::Request& req, testsupport::Reply& res) {
       const Bytes frame(req.body.begin(), req.body.end());
       const auto r = replybytes::ReadRequest(frame);
-      std::function<void(const Received&, httplib::Response&)> answer;
+      std::function<void(const Received&, testsupport::Reply&)> answer;
       {
         std::lock_guard<std::mutex> lock(mu);
         Received got;
@@ -80,7 +80,7 @@ class Transport : public fwtest::World {
       }
       answer(last, res);
     });
-    respond = [](const Received& r, httplib::Response& res) { Answer(res, Reply({Record({r.id + 1, {}, {}, 1000})})); };
+    respond = [](const Received& r, testsupport::Reply& res) { Answer(res, Reply({Record({r.id + 1, {}, {}, 1000})})); };
     server.Start();
     RuntimeSetting::HttpGameServer = "http://127.0.0.1:" + std::to_string(server.port());
     for (int id : {2, 12, 20, 50, 60}) {
@@ -101,10 +101,10 @@ class Transport : public fwtest::World {
     World::TearDown();
   }
 
-  static void Answer(httplib::Response& res, const Bytes& body) {
-    res.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
+  static void Answer(testsupport::Reply& res, const Bytes& body) {
+    res.Set(std::string(body.begin(), body.end()), "application/octet-stream");
   }
-  void Respond(std::function<void(const Received&, httplib::Response&)> f) {
+  void Respond(std::function<void(const Received&, testsupport::Reply&)> f) {
     std::lock_guard<std::mutex> lock(mu);
     respond = std::move(f);
   }
@@ -152,7 +152,7 @@ class Transport : public fwtest::World {
   UIManager* manager = nullptr;
   std::mutex mu;
   std::vector<Received> received;
-  std::function<void(const Received&, httplib::Response&)> respond;
+  std::function<void(const Received&, testsupport::Reply&)> respond;
   std::atomic<int> handled{0};
   std::vector<int32_t> handledIds;
   std::vector<std::string> sessionsSeen;
@@ -184,7 +184,7 @@ TEST_F(Transport, OnePostAtATimeThreeQueuedAndAFourthDropped) {
 
 TEST_F(Transport, TheBlockerShowsWhileARequestIsOutAndClosesWhenTheQueueEmpties) {
   MakeTransport();
-  Respond([](const Received&, httplib::Response& res) {
+  Respond([](const Received&, testsupport::Reply& res) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     // Nothing the client handles: only the empty queue closes the blocker.
     Answer(res, Reply({Record({9, {}, {}, 1})}));
@@ -206,13 +206,13 @@ TEST_F(Transport, FailedPostsLoseTheQueueCloseTheBlockerTellThePlayerAndLeaveThe
     const char* error;  // part of the logged error text
   };
   const Case cases[] = {
-      {"HTTP 503", [&] { Respond([](const Received&, httplib::Response& res) { res.status = 503; }); }, "HTTP status 503"},
-      {"HTTP 404", [&] { Respond([](const Received&, httplib::Response& res) { res.status = 404; }); }, "HTTP status 404"},
+      {"HTTP 503", [&] { Respond([](const Received&, testsupport::Reply& res) { res.status = 503; }); }, "HTTP status 503"},
+      {"HTTP 404", [&] { Respond([](const Received&, testsupport::Reply& res) { res.status = 404; }); }, "HTTP status 404"},
       {"connection reset mid-reply", [&] { RuntimeSetting::HttpGameServer = resetting.Url(""); }, ""},
       {"time-out",
        [&] {
          engine::net::Settings().timeout_seconds = 0.3;
-         Respond([](const Received& r, httplib::Response& res) {
+         Respond([](const Received& r, testsupport::Reply& res) {
            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
            Answer(res, Reply({Record({r.id + 1, {}, {}, 1})}));
          });
@@ -239,7 +239,7 @@ TEST_F(Transport, FailedPostsLoseTheQueueCloseTheBlockerTellThePlayerAndLeaveThe
     // Back to a working server: the next request goes out and is answered.
     engine::net::Settings().timeout_seconds = 15.0;
     RuntimeSetting::HttpGameServer = working;
-    Respond([](const Received& r, httplib::Response& res) { Answer(res, Reply({Record({r.id + 1, {}, {}, 1})})); });
+    Respond([](const Received& r, testsupport::Reply& res) { Answer(res, Reply({Record({r.id + 1, {}, {}, 1})})); });
     HttpGameNetwork::SendMessage(ProtoID::C2SGuideStep, Step(3));
     ASSERT_TRUE(RunUntil([&] { return handled == before + 1 && Idle(); }));
   }
@@ -297,7 +297,7 @@ TEST_F(Transport, AThrowingHandlerLeavesTheBlockerClosedAndTheQueueUsable) {
 
 TEST_F(Transport, LoginIdsAreKeptRepeatedAndNeverLogged) {
   MakeTransport();
-  Respond([](const Received& r, httplib::Response& res) {
+  Respond([](const Received& r, testsupport::Reply& res) {
     if (r.id == ProtoID::C2SLogin) {
       Answer(res, Reply({Record({2, "S-12345", "U-987", 1}, Bytes{0x08, 0x01}), Record({12, {}, {}, 2})}));
     } else {
