@@ -215,3 +215,34 @@ TEST_F(GameServerTest, TwoPlayersAtOnceKeepTheirOwnState) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(GameServerTest, ServerErrorsAnswerTheServerExceptionCodesAndKeepNothing) {
+  Peer p = NewPeer();
+  Register(p, "alice", "pw");
+  auto count = [&](const char* sql) {
+    return game->GetStore().Read([&](sqlite3* db) {
+      devserver::Statement s(db, sql);
+      return s.Step() ? s.Int(0) : -1;
+    });
+  };
+  // A registration that breaks halfway (no monster table to fill) leaves no half-made account.
+  game->GetStore().Write([](sqlite3* db) { devserver::ExecScript(db, "ALTER TABLE monsters RENAME TO gone"); });
+  const Answer reg = Register(p, "bob", "pw");
+  ASSERT_EQ(reg.Ids(), std::vector<int>{4});
+  EXPECT_EQ(reg.records[0].As<wire::S2CRegister>().error_code(), wire::S2CRegister::RegisterServerException);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM accounts WHERE name = 'bob'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM buildings"), 5);  // alice's only
+  // A login that cannot open its session: one record, no ids, no pushes.
+  game->GetStore().Write([](sqlite3* db) { devserver::ExecScript(db, "ALTER TABLE sessions RENAME TO gone2"); });
+  const Answer login = Login(p, "alice", "pw");
+  ASSERT_EQ(login.Ids(), std::vector<int>{2});
+  EXPECT_EQ(login.records[0].As<wire::S2CLogin>().error_code(), wire::S2CLogin::LoginServerException);
+  EXPECT_EQ(p.sessionId, "");
+  EXPECT_EQ(game->Log().Entries().back().outcome.rfind("server error", 0), 0u);
+}
+
+}  // namespace
+}  // namespace gametest

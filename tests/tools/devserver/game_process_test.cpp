@@ -40,6 +40,26 @@ class Child {
     Kill(SIGKILL);
     if (out_ >= 0) ::close(out_);
   }
+  // Everything the child writes until it ends (at most `ms`).
+  std::string ReadAll(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = ::read(out_, buf, sizeof buf);
+      if (n <= 0) break;
+      text_.append(buf, static_cast<std::size_t>(n));
+    }
+    return text_;
+  }
+  // The exit code once it ended by itself; -1 otherwise.
+  int Wait() {
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   // The port from the banner, or 0.
   int Port() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -114,6 +134,33 @@ TEST(GameServerProcess, KillBetweenRequestsLosesNothingAcknowledged) {
   login.set_password("pw-bob");
   EXPECT_EQ(p.Send(1, login).records.at(0).As<wire::S2CLogin>().error_code(), 1);
   again.Kill(SIGTERM);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+
+TEST(GameServerProcess, TheCommandLineClientRegistersLogsInAndPrintsTheRecords) {
+  const fs::path data = FreshDir("client");
+  Child server({DEVSERVER_BIN, "--port", "0", "--data", data.string(), "--reference", ReferenceFile().string()});
+  const int port = server.Port();
+  ASSERT_GT(port, 0) << server.Output();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+  Child reg({DEVCLIENT_BIN, "--server", url, "register", "alice", "tower-pw"});
+  const std::string regOut = reg.ReadAll(30000);
+  EXPECT_EQ(reg.Wait(), 0) << regOut;
+  EXPECT_NE(regOut.find("error_code: OK"), std::string::npos) << regOut;
+  Child login({DEVCLIENT_BIN, "--server", url, "login", "alice", "tower-pw", "43", ""});
+  const std::string out = login.ReadAll(30000);
+  EXPECT_EQ(login.Wait(), 0) << out;
+  for (const char* part : {"< record 2,", "< record 14,", "< record 16,", "< record 26,", "< record 44,", "< record 52,",
+                           "< record 12,", "name: \"alice\"", "> request 43"})
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+  EXPECT_EQ(out.find("tower-pw"), std::string::npos);
+  // The record 44 asked for, behind the one pushed at the login.
+  EXPECT_NE(out.find("< record 44,", out.find("> request 43")), std::string::npos);
+  Child bad({DEVCLIENT_BIN, "--server", url, "login", "alice"});
+  bad.ReadAll(10000);
+  EXPECT_EQ(bad.Wait(), 2);
+  server.Kill(SIGTERM);
   std::error_code ec;
   fs::remove_all(data, ec);
 }
