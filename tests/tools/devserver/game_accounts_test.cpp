@@ -1,4 +1,6 @@
 // Registration, login, the pushed state of a new account, sessions.
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -155,18 +157,16 @@ TEST_F(GameServerTest, RequestLogHoldsNoPasswordOrSession) {
   Login(p, "alice", "hunter2-secret");
   wire::C2SChallengedInfo ask;
   p.Send(43, ask);
-  httplib::Client c("127.0.0.1", http->port());
-  auto log = c.Get("/devserver/log");
-  ASSERT_TRUE(log);
-  EXPECT_EQ(log->status, 200);
-  EXPECT_EQ(log->body.find("hunter2-secret"), std::string::npos);
-  EXPECT_EQ(log->body.find(p.sessionId), std::string::npos);
+  const HttpResult log = HttpCall(http->port(), "GET", "/devserver/log");
+  EXPECT_EQ(log.status, 200);
+  EXPECT_EQ(log.body.find("hunter2-secret"), std::string::npos);
+  EXPECT_EQ(log.body.find(p.sessionId), std::string::npos);
   const auto entries = game->Log().Entries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[1].protoId, 1);
   EXPECT_EQ(entries[1].replyIds, (std::vector<int>{2, 14, 16, 26, 44, 52, 12}));
   EXPECT_EQ(entries[2].account, "alice");
-  EXPECT_NE(log->body.find("\"account\":\"alice\""), std::string::npos) << log->body;
+  EXPECT_NE(log.body.find("\"account\":\"alice\""), std::string::npos) << log.body;
 }
 
 TEST_F(GameServerTest, TwoPlayersAtOnceKeepTheirOwnState) {
@@ -242,6 +242,24 @@ TEST_F(GameServerTest, ServerErrorsAnswerTheServerExceptionCodesAndKeepNothing) 
   EXPECT_EQ(login.records[0].As<wire::S2CLogin>().error_code(), wire::S2CLogin::LoginServerException);
   EXPECT_EQ(p.sessionId, "");
   EXPECT_EQ(game->Log().Entries().back().outcome.rfind("server error", 0), 0u);
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(GameServerTest, TheDatabaseKeepsItsSchemaVersionAndRefusesANewerOne) {
+  Peer p = NewPeer();
+  Register(p, "alice", "pw");
+  StopServer();
+  Start();  // the same folder again: the account is still there
+  Peer again = NewPeer();
+  EXPECT_EQ(Login(again, "alice", "pw").Ids().size(), 7u);
+  game->GetStore().Write([](sqlite3* db) { devserver::ExecScript(db, "UPDATE schema_version SET version = 99"); });
+  StopServer();
+  EXPECT_THROW(devserver::GameServer{Options()}, devserver::StoreError);
 }
 
 }  // namespace

@@ -180,20 +180,13 @@ TEST_F(GameFaultsTest, LimitedFaultsEndAndOthersAreLeftAlone) {
 }
 
 TEST_F(GameFaultsTest, FaultsChangeWhileTheServerRuns) {
-  httplib::Client c("127.0.0.1", http->port());
-  auto put = c.Put("/devserver/faults", "extra-record=11@43\nplayer-first@1*1\n", "text/plain");
-  ASSERT_TRUE(put);
-  EXPECT_EQ(put->status, 204);
-  auto list = c.Get("/devserver/faults");
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->body, "extra-record=11@43\nplayer-first@1*1\n");
+  const int port = http->port();
+  EXPECT_EQ(HttpCall(port, "PUT", "/devserver/faults", "extra-record=11@43\nplayer-first@1*1\n").status, 204);
+  EXPECT_EQ(HttpCall(port, "GET", "/devserver/faults").body, "extra-record=11@43\nplayer-first@1*1\n");
   EXPECT_EQ(Ask().Ids(), (std::vector<int>{11, 44}));
-  auto bad = c.Put("/devserver/faults", "extra-record=11@43\nwobble\n", "text/plain");
-  ASSERT_TRUE(bad);
-  EXPECT_EQ(bad->status, 400);
+  EXPECT_EQ(HttpCall(port, "PUT", "/devserver/faults", "extra-record=11@43\nwobble\n").status, 400);
   EXPECT_EQ(Ask().Ids(), (std::vector<int>{11, 44}));  // a refused list changes nothing
-  auto clear = c.Put("/devserver/faults", "", "text/plain");
-  ASSERT_TRUE(clear);
+  EXPECT_EQ(HttpCall(port, "PUT", "/devserver/faults", "").status, 204);
   EXPECT_EQ(Ask().Ids(), std::vector<int>{44});
 }
 

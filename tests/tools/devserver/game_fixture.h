@@ -3,7 +3,6 @@
 // build's real reference data, and a small peer that speaks the protocol through the server's
 // libprotobuf classes.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <filesystem>
 #include <memory>
@@ -51,37 +50,21 @@ struct Answer {
   }
 };
 
+// A plain HTTP call to 127.0.0.1:`port` (status 0: no reply).
+struct HttpResult {
+  int status = 0;
+  std::string body;
+};
+HttpResult HttpCall(int port, const std::string& method, const std::string& path, const std::string& body = "");
+
 // One player's connection: keeps the ids of the last login reply, like the game client.
 class Peer {
  public:
-  explicit Peer(int port) : http_("127.0.0.1", port) {
-    http_.set_read_timeout(60);
-    http_.set_tcp_nodelay(true);
-  }
+  explicit Peer(int port);
+  ~Peer();
+  Peer(Peer&&) noexcept;
 
-  Answer PostFrame(const std::string& frame) {
-    Answer a;
-    auto res = http_.Post("/client", frame, "application/octet-stream");
-    if (!res) return a;
-    a.status = res->status;
-    a.bytes = res->body;
-    if (a.status != 200) return a;
-    std::vector<devserver::InRecord> raw;
-    std::string error;
-    a.whole = devserver::SplitReply(res->body, &raw, &error);
-    for (auto& r : raw) {
-      Record rec;
-      rec.head.ParseFromString(r.envelope);
-      rec.body = std::move(r.body);
-      if (rec.head.proto_id() == 2) {
-        sessionId = rec.head.session_id();
-        userId = rec.head.user_id();
-      }
-      a.records.push_back(std::move(rec));
-    }
-    return a;
-  }
-
+  Answer PostFrame(const std::string& frame);
   Answer Send(int protoId, const google::protobuf::Message& m) {
     return PostFrame(devserver::EncodeRequestFrame(protoId, sessionId, userId, m.SerializeAsString()));
   }
@@ -90,7 +73,8 @@ class Peer {
   std::string userId;
 
  private:
-  httplib::Client http_;
+  struct Connection;
+  std::unique_ptr<Connection> http_;
 };
 
 class GameServerTest : public ::testing::Test {

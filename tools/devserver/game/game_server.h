@@ -2,10 +2,9 @@
 // The game half of the local server: POST /client on the same httplib::Server as the resource
 // routes, plus two routes for tests and people: GET /devserver/log (the request log, one JSON
 // object per line) and PUT /devserver/faults (the fault switches, one per line; empty clears).
-#include <httplib.h>
-
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +18,12 @@
 #include "game/request_log.h"
 #include "game/store.h"
 #include "game/tables.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace devserver {
 
