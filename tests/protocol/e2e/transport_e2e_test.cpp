@@ -271,7 +271,9 @@ TEST_F(TransportE2E, EveryFaultSwitchEndsWithTheBlockerClosedAndTheQueueUsable) 
     Faults({});
     engine::net::Settings().timeout_seconds = 15.0;
     EXPECT_EQ(Ids(), c.ids);
-    if (*c.logged) EXPECT_TRUE(Logged(c.logged));
+    if (*c.logged) {
+      EXPECT_TRUE(Logged(c.logged));
+    }
     EXPECT_EQ(Panel("TipPanel"), c.tip);
     EXPECT_FALSE(Panel("WaitingPanel"));
     if (std::string(c.name) == "no server time") {
@@ -330,7 +332,9 @@ TEST_F(TransportE2E, AWholeRunLogsNoPasswordAndNoSessionOrUserId) {
     EXPECT_EQ(l.find(session), std::string::npos) << l;
     EXPECT_EQ(l.find(second), std::string::npos) << l;
     // A short user id (the account's number) can appear in any text; its dump bytes cannot.
-    if (user.size() >= 4) EXPECT_EQ(l.find(user), std::string::npos) << l;
+    if (user.size() >= 4) {
+      EXPECT_EQ(l.find(user), std::string::npos) << l;
+    }
     EXPECT_EQ(l.find(sessionDump), std::string::npos) << l;
     dumps = dumps || l.find(" 8 59 18 64 * * * ") != std::string::npos;
   }
