@@ -1,6 +1,7 @@
 // The ramparts client: command line, scenes, frame loop.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,15 +9,17 @@
 #include "app/options.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
-#include "engine/render/font.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/driver.h"
 #include "engine/ui/ui_runtime.h"
+#include "framework/content/content_source.h"
 #include "framework/services/loading_hooks.h"
 #include "framework/core/runtime_setting.h"
+#include "framework/startup/engine_settings.h"
 #include "framework/startup/scenes.h"
 #include "framework/startup/start_options.h"
 #include "framework/startup/update_hooks.h"
@@ -25,10 +28,17 @@ namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
+std::string EnvValue(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
 struct Options {
   bool headless = false;
   long long frames = -1;
   std::string dataDir;
+  std::string packaged;
+  std::string content;
   bool log = false;
   std::string screenshot;
   std::string script;
@@ -42,7 +52,12 @@ int main(int argc, char** argv) {
   app::ArgParser parser;
   parser.Flag("--headless", "no window and no sound device; fixed time step", &opts.headless);
   parser.Int("--frames", "N", "run N frames, then exit", &opts.frames);
-  parser.Value("--data-dir", "DIR", "folder for persistent data", &opts.dataDir);
+  parser.Value("--data-dir", "DIR", "folder for persistent data (default: ~/.local/share/ramparts)", &opts.dataDir);
+  parser.Value("--packaged", "DIR",
+               "packaged read-only data (default: RAMPARTS_PACKAGED_DATA, else packaged/ next to the executable)",
+               &opts.packaged);
+  parser.Value("--content", "DIR", "readable scenes and UI templates, scenes/ and ui/ (default: the packaged data)",
+               &opts.content);
   parser.Flag("--log", "write the platform log and the game log", &opts.log);
   parser.Value("--server", "PROFILE", "server profile: office, home, debug or release", &opts.server);
   parser.Value("--font", "FILE", "UI font file (default: RAMPARTS_FONT, else fontconfig's Chinese font)",
@@ -68,7 +83,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ramparts: %s\n", error.c_str());
     return 2;
   }
+  // The game's settings, with the command line and the environment on top.
+  engine::EngineSettings settings = GameEngineSettings();
+  settings.font.file = !opts.font.empty() ? opts.font : EnvValue("RAMPARTS_FONT");
+  engine::Configure(std::move(settings));
   if (!opts.dataDir.empty()) engine::platform::SetPersistentDataPath(opts.dataDir);
+  if (opts.packaged.empty()) opts.packaged = EnvValue("RAMPARTS_PACKAGED_DATA");
+  if (!opts.packaged.empty()) engine::platform::SetPackagedDataPath(opts.packaged);
+  if (!opts.content.empty()) ContentSourceFolder() = opts.content;
 
   engine::Engine engine;
   engine::audio::RegisterComponents();
@@ -89,9 +111,9 @@ int main(int argc, char** argv) {
   engine.Scenes().Load(0);
 
   // The UI: offscreen software drawing headless, a window otherwise.
-  if (!opts.font.empty()) engine::render::Fonts::SetFontFile(opts.font);
   std::unique_ptr<engine::render::Renderer> renderer;
-  if (!opts.headless) renderer = engine::render::SdlRenderer::CreateWindow("ramparts", 1280, 720);
+  if (!opts.headless)
+    renderer = engine::render::SdlRenderer::CreateWindow(engine::Settings().application_name, 1280, 720);
   if (!renderer) renderer = engine::render::SdlRenderer::CreateOffscreen(1280, 720);
   engine::ui::UiRuntime ui(engine, std::move(renderer));
 

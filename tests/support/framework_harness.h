@@ -25,6 +25,7 @@
 #include "framework/startup/scenes.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
+#include "support/game_settings.h"
 
 namespace fwtest {
 
@@ -50,6 +51,7 @@ class World : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterUiTypes();
+    testsupport::UseGameSettings();
     ContentSourceFolder() = RAMPARTS_SOURCE_DIR "/content";
     ForgetUITemplates();
     ui = std::make_unique<engine::ui::UiRuntime>(e, MakeRenderer());

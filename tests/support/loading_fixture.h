@@ -17,6 +17,7 @@
 #include "engine/platform/paths.h"
 #include "framework/content/asset_loader.h"
 #include "framework/core/global.h"
+#include "support/game_settings.h"
 #include "support/wav.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ class LoadingTest : public ::testing::Test {
     fs::create_directories(persistent);
     engine::platform::SetPackagedDataPath(packaged);
     engine::platform::SetPersistentDataPath(persistent);
+    testsupport::UseGameSettings();
     AssetLoader::ResetForTests();
     Global::IsShowLog = true;
     engine::log::SetSink([this](engine::log::Level, std::string_view line) { logs.emplace_back(line); });

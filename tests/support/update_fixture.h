@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/game_settings.h"
 #include "support/loopback_server.h"
 #include "data/tables/global_config.h"
 #include "engine/core/engine.h"
@@ -75,6 +76,7 @@ class ContentUpdate : public ::testing::Test {
     fs::create_directories(persistent);
     engine::platform::SetPackagedDataPath(packaged);
     engine::platform::SetPersistentDataPath(persistent);
+    testsupport::UseGameSettings();
 
     devserver::ResourceOptions o;
     o.content = served;

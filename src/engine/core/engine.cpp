@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/safe_call.h"
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -42,6 +43,11 @@ Engine::~Engine() {
   routines_.Clear();
   invokes_.Clear();
   live_.clear();
+  // What other facilities kept for this engine goes after every node, newest first.
+  while (!attached_.empty()) {
+    auto last = std::move(attached_.back());
+    attached_.pop_back();
+  }
   DropWindow();
   std::erase(LiveEngines(), this);
   g_current = saved == this ? (LiveEngines().empty() ? nullptr : LiveEngines().back()) : saved;
@@ -322,7 +328,8 @@ void Engine::EnsureWindow(const RunOptions& opts) {
     return;
   }
   if (window_) return;
-  window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
+  const std::string& title = opts.title.empty() ? Settings().application_name : opts.title;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
                              opts.height, SDL_WINDOW_SHOWN);
   if (!window_) log::Error(fmt::format("SDL_CreateWindow: {}", SDL_GetError()));
 }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -50,7 +53,7 @@ class FrameRenderer {
 struct RunOptions {
   bool windowed = false;   // false: fixed step, no window, paced by the frame cap
   std::int64_t frames = -1;  // stop after that many frames; -1: until Quit
-  std::string title = "ramparts";
+  std::string title;  // empty: the application name of the settings
   int width = 960;
   int height = 540;
 };
@@ -120,6 +123,18 @@ class Engine {
   void ClearScene();
   std::size_t LiveComponentCount() const { return live_.size(); }
 
+  // ---- state another facility keeps per engine (the device preferences): made on first use,
+  // destroyed with the engine after every node, newest first.
+  template <class T>
+  T& Attached() {
+    for (auto& [type, state] : attached_)
+      if (type == std::type_index(typeid(T))) return *static_cast<T*>(state.get());
+    auto state = std::make_shared<T>();
+    T& ref = *state;
+    attached_.emplace_back(std::type_index(typeid(T)), std::move(state));
+    return ref;
+  }
+
  private:
   friend class Node;
   friend class Component;
@@ -177,6 +192,7 @@ class Engine {
   FrameRenderer* renderer_ = nullptr;
   SDL_Window* window_ = nullptr;
   double fixedStep_ = 1.0 / 60.0;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> attached_;
   bool quit_ = false;
   bool inFrame_ = false;
   Phase phase_ = Phase::Input;

@@ -42,11 +42,11 @@ struct HostValue {
 };
 
 // Implemented by components that take messages from the host:
-//   class SDKManager : public engine::Component, public engine::device::HostMessageReceiver
+//   class Bridge : public engine::Component, public engine::device::HostMessageReceiver
 class HostMessageReceiver {
  public:
   virtual ~HostMessageReceiver() = default;
-  // `method` is what the host named ("OnShowRewardVideoADFinished").
+  // `method` is what the host named ("OnVideoFinished").
   virtual void OnHostMessage(std::string_view method, std::string_view text) = 0;
 };
 

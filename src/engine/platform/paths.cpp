@@ -8,6 +8,8 @@
 #include <random>
 #include <system_error>
 
+#include "engine/core/settings.h"
+
 namespace engine::platform {
 namespace {
 
@@ -35,35 +37,30 @@ std::filesystem::path ExecutableDir() {
 }  // namespace
 
 std::filesystem::path PersistentDataPath() {
-  if (g_persistent.empty()) {
-    auto base = EnvPath("XDG_DATA_HOME");
-    if (base.empty() || !base.is_absolute()) {
-      auto home = EnvPath("HOME");
-      base = home.empty() ? TemporaryCachePath() / "data" : home / ".local" / "share";
-    }
-    g_persistent = base / "ramparts";
+  if (!g_persistent.empty()) return Ensure(g_persistent);
+  auto base = EnvPath("XDG_DATA_HOME");
+  if (base.empty() || !base.is_absolute()) {
+    auto home = EnvPath("HOME");
+    base = home.empty() ? TemporaryCachePath() / "data" : home / ".local" / "share";
   }
-  return Ensure(g_persistent);
+  return Ensure(base / Settings().folders.data);
 }
 
 void SetPersistentDataPath(std::filesystem::path dir) { g_persistent = std::move(dir); }
 
 std::filesystem::path PackagedDataPath() {
   if (!g_packaged.empty()) return g_packaged;
-  auto env = EnvPath("RAMPARTS_PACKAGED_DATA");
-  return env.empty() ? ExecutableDir() / "packaged" : env;
+  return ExecutableDir() / Settings().folders.packaged;
 }
 
 void SetPackagedDataPath(std::filesystem::path dir) { g_packaged = std::move(dir); }
 
 std::filesystem::path TemporaryCachePath() {
-  if (g_temporary.empty()) {
-    std::error_code ec;
-    auto base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    g_temporary = base / ("ramparts-" + std::to_string(::getuid()));
-  }
-  return Ensure(g_temporary);
+  if (!g_temporary.empty()) return Ensure(g_temporary);
+  std::error_code ec;
+  auto base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  return Ensure(base / (Settings().folders.temporary + "-" + std::to_string(::getuid())));
 }
 
 void SetTemporaryCachePath(std::filesystem::path dir) { g_temporary = std::move(dir); }

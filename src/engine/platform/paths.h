@@ -5,18 +5,19 @@
 
 namespace engine::platform {
 
-// Writable per-user data: the --data-dir argument when given, else
-// $XDG_DATA_HOME/ramparts (~/.local/share/ramparts). Made on first use.
+// Writable per-user data: the folder set here (the application's command line), else
+// $XDG_DATA_HOME/<data folder> (~/.local/share/<data folder>; EngineSettings::folders). Made on
+// first use.
 std::filesystem::path PersistentDataPath();
 void SetPersistentDataPath(std::filesystem::path dir);
 
-// Read-only data shipped with the build (the content compiler's output):
-// set by the application, else $RAMPARTS_PACKAGED_DATA, else "packaged" next
-// to the executable.
+// Read-only data shipped with the build: the folder set by the application, else the packaged
+// folder name of the settings next to the executable.
 std::filesystem::path PackagedDataPath();
 void SetPackagedDataPath(std::filesystem::path dir);
 
-// Scratch space that may vanish between runs: $TMPDIR/ramparts-<uid>.
+// Scratch space that may vanish between runs: the folder set here, else
+// $TMPDIR/<temporary folder>-<uid>.
 std::filesystem::path TemporaryCachePath();
 void SetTemporaryCachePath(std::filesystem::path dir);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 #include "engine/net/url.h"
 
@@ -41,17 +42,7 @@ bool LaunchBrowser(const std::string& url) {
 
 }  // namespace
 
-PlatformKind Kind() { return PlatformKind::Android; }
-
-std::string_view KindName(PlatformKind kind) {
-  switch (kind) {
-    case PlatformKind::Android: return "Android";
-    case PlatformKind::IPhonePlayer: return "IPhonePlayer";
-    case PlatformKind::WindowsPlayer: return "WindowsPlayer";
-    case PlatformKind::LinuxPlayer: return "LinuxPlayer";
-  }
-  return "Android";
-}
+const std::string& Name() { return Settings().platform_name; }
 
 void AttachTo(Engine& engine) {
   if (engine.Quitting.HasOwner(&g_handlers)) return;

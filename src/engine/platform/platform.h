@@ -9,12 +9,9 @@ class Engine;
 
 namespace engine::platform {
 
-enum class PlatformKind { Android, IPhonePlayer, WindowsPlayer, LinuxPlayer };
-
-// The platform the game believes it runs on. The desktop build plays the
-// Android content, so it reads as Android.
-PlatformKind Kind();
-std::string_view KindName(PlatformKind kind);  // "Android", ...
+// The name of the platform the application reports itself to run on
+// (EngineSettings::platform_name).
+const std::string& Name();
 
 // Asks the application to end after the current frame (the current engine's
 // loop stops). Quit handlers run once, in the order they were added

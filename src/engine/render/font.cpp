@@ -4,10 +4,12 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <tuple>
 
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 
 namespace engine::render {
@@ -15,7 +17,9 @@ namespace {
 
 struct State {
   std::string file;
-  bool looked_up = false;
+  bool named = false;      // given to SetFontFile: the settings no longer choose
+  bool looked_up = false;  // `file` follows the settings of `version`
+  std::uint64_t version = 0;
   bool warned = false;
   // Null for a size and style whose open failed: it is not tried again until the file is named anew.
   std::map<std::pair<int, int>, TTF_Font*> fonts;
@@ -89,25 +93,29 @@ std::string FindFontFile(const std::string& family, const std::string& lang) {
 void Fonts::SetFontFile(const std::string& path) {
   Shutdown();
   S().file = path;
-  S().looked_up = true;
+  S().named = true;
 }
 
 const std::string& Fonts::FontFile() {
   State& s = S();
-  if (!s.looked_up) {
-    s.looked_up = true;
-    if (const char* env = std::getenv("RAMPARTS_FONT"); env && *env) {
-      s.file = env;
-    } else {
-      s.file = FindFontFile("WenQuanYi Micro Hei", "zh-cn");
-      if (s.file.empty()) s.file = FindFontFile("", "zh-cn");
-    }
+  if (s.named || (s.looked_up && s.version == SettingsVersion())) return s.file;
+  // First use, or the application's settings changed since the lookup.
+  if (s.looked_up) Shutdown();
+  s.looked_up = true;
+  s.version = SettingsVersion();
+  const auto& font = Settings().font;
+  if (!font.file.empty()) {
+    s.file = font.file;
+  } else {
+    s.file = font.family.empty() ? std::string() : FindFontFile(font.family, font.language);
+    if (s.file.empty()) s.file = FindFontFile("", font.language);
   }
   return s.file;
 }
 
 TTF_Font* Fonts::Get(int pixel_size, FontStyle style) {
   State& s = S();
+  FontFile();  // drops fonts opened under earlier settings
   if (pixel_size < 1) pixel_size = 1;
   auto key = std::make_pair(pixel_size, StyleBits(style));
   if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;

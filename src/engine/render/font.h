@@ -13,8 +13,9 @@ namespace engine::render {
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
 // The one UI font of the process, opened at each pixel size on demand. The file
-// is, in order: the one given to `SetFontFile`, the RAMPARTS_FONT environment
-// variable, or what fontconfig picks for Chinese text ("WenQuanYi Micro Hei").
+// is the one given to `SetFontFile`, else the one the application's settings
+// choose (EngineSettings::font: a file, or fontconfig's match for a family or a
+// language), looked up again when the settings change.
 class Fonts {
  public:
   static void SetFontFile(const std::string& path);

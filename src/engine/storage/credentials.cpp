@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 
 namespace engine::storage {
@@ -46,28 +47,35 @@ class MemoryStore final : public CredentialStore {
   std::map<std::string, std::string> secrets_;
 };
 
-const SecretSchema* Schema() {
-  static const SecretSchema schema = {
-      "org.ramparts.Account",
-      SECRET_SCHEMA_NONE,
-      {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &schema;
+// The schema names the application's items (EngineSettings::credentials), so two applications
+// never read each other's secrets. Built per call: the settings may change between tests.
+SecretSchema Schema(const std::string& name) {
+  return SecretSchema{name.c_str(),
+                      SECRET_SCHEMA_NONE,
+                      {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+std::string Label(std::string_view account) {
+  const std::string& prefix = Settings().credentials.label;
+  return prefix.empty() ? std::string(account) : prefix + " " + std::string(account);
 }
 
 class SecretServiceStore final : public CredentialStore {
  public:
   bool Store(std::string_view account, std::string_view secret) override {
-    const std::string a(account), s(secret);
+    const std::string a(account), s(secret), name = Settings().credentials.schema;
+    const SecretSchema schema = Schema(name);
     GError* err = nullptr;
-    const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, ("ramparts " + a).c_str(),
-                                                   s.c_str(), nullptr, &err, "account", a.c_str(), nullptr);
+    const gboolean ok = secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, Label(a).c_str(), s.c_str(),
+                                                   nullptr, &err, "account", a.c_str(), nullptr);
     return Report(ok, err, "store");
   }
   std::optional<std::string> Lookup(std::string_view account) override {
-    const std::string a(account);
+    const std::string a(account), name = Settings().credentials.schema;
+    const SecretSchema schema = Schema(name);
     GError* err = nullptr;
-    gchar* value = secret_password_lookup_sync(Schema(), nullptr, &err, "account", a.c_str(), nullptr);
+    gchar* value = secret_password_lookup_sync(&schema, nullptr, &err, "account", a.c_str(), nullptr);
     if (!value) {
       Report(false, err, "lookup");
       return std::nullopt;
@@ -77,9 +85,10 @@ class SecretServiceStore final : public CredentialStore {
     return out;
   }
   bool Remove(std::string_view account) override {
-    const std::string a(account);
+    const std::string a(account), name = Settings().credentials.schema;
+    const SecretSchema schema = Schema(name);
     GError* err = nullptr;
-    const gboolean ok = secret_password_clear_sync(Schema(), nullptr, &err, "account", a.c_str(), nullptr);
+    const gboolean ok = secret_password_clear_sync(&schema, nullptr, &err, "account", a.c_str(), nullptr);
     return Report(ok, err, "remove");
   }
   std::string_view Backend() const override { return "secret-service"; }

@@ -2,30 +2,40 @@
 
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/paths.h"
-#include "engine/platform/platform.h"
 
 namespace engine::storage {
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {}
 
+namespace {
+
+// The device preferences of one engine. Whatever is still unsaved when the engine ends (after
+// every node's OnDestroy) is written then, into the folder they were read from.
+struct DevicePreferences {
+  std::unique_ptr<Preferences> prefs;
+  ~DevicePreferences() {
+    if (prefs && prefs->Dirty()) prefs->Save();
+  }
+};
+
+}  // namespace
+
 Preferences& Preferences::Device() {
-  static Preferences* prefs = [] {
-    auto* p = new Preferences(platform::PersistentDataPath() / kFileName);
-    p->Load();
-    // Whatever is still unsaved at quit is written then.
-    platform::AddQuitHandler([p] {
-      if (p->Dirty()) p->Save();
-    });
-    return p;
-  }();
-  return *prefs;
+  auto& slot = Engine::Current().Attached<DevicePreferences>();
+  if (!slot.prefs) {
+    slot.prefs = std::make_unique<Preferences>(platform::PersistentDataPath() / kFileName);
+    slot.prefs->Load();
+  }
+  return *slot.prefs;
 }
 
 bool Preferences::Load() {

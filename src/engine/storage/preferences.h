@@ -13,7 +13,9 @@ class Preferences {
  public:
   explicit Preferences(std::filesystem::path file = {});
 
-  // The device's preferences, in the persistent-data folder, loaded on first use.
+  // The current engine's device preferences: read from the persistent-data folder on first use in
+  // that engine and kept for its life; what is unsaved when it ends is written then. A later
+  // engine (a test, another data folder) reads its own.
   static Preferences& Device();
   static constexpr const char* kFileName = "preferences.json";
 

@@ -16,7 +16,7 @@ namespace engine::testkit {
 // Plays the game like a person would, through the real input path: pointer
 // presses are injected at a node's centre and go through the event system's
 // raycast, so a node under another one, hidden or outside the screen does
-// not get them. Used by tests and by `ramparts --script FILE`.
+// not get them. Used by tests and by the client's script option.
 class Driver {
  public:
   explicit Driver(Engine& engine, ui::UiRuntime* ui = nullptr);

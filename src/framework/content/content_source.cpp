@@ -8,14 +8,11 @@
 
 #include "engine/content/node_template.h"
 #include "engine/core/node.h"
+#include "engine/platform/paths.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/assets.h"
 #include "framework/content/asset_loader.h"
 #include "framework/core/mdebug.h"
-
-#ifndef RAMPARTS_CONTENT_SOURCE_DIR
-#define RAMPARTS_CONTENT_SOURCE_DIR "content"
-#endif
 
 namespace {
 std::map<std::string, std::shared_ptr<engine::Node>>& Kept() {
@@ -32,8 +29,12 @@ bool SafeName(const std::string& name) {
 }  // namespace
 
 std::filesystem::path& ContentSourceFolder() {
-  static std::filesystem::path folder = RAMPARTS_CONTENT_SOURCE_DIR;
+  static std::filesystem::path folder;
   return folder;
+}
+
+std::filesystem::path ContentSourceRoot() {
+  return ContentSourceFolder().empty() ? engine::platform::PackagedDataPath() : ContentSourceFolder();
 }
 
 void ForgetUITemplates() { Kept().clear(); }
@@ -50,7 +51,7 @@ std::shared_ptr<engine::Node> LoadUITemplate(const std::string& name) {
     MDebug::LogError("UI template name refused: " + name);
     return nullptr;
   }
-  const auto path = ContentSourceFolder() / "ui" / (key + ".json");
+  const auto path = ContentSourceRoot() / "ui" / (key + ".json");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     MDebug::LogError("UI template not found: " + path.string());

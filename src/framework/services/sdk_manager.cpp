@@ -44,7 +44,7 @@ void SDKManager::ShowInterstitialAD() { CallActivity("onShowFullScreenAD"); }
 
 void SDKManager::ShowRewardVideoAD(std::function<void()> action) {
   eventShowRewardVideoFinished = std::move(action);
-  CallActivity("onShowRewardVideoAD");
+  CallActivity(kShowRewardVideo);
 }
 
 void SDKManager::OnShowRewardVideoADFinished(const std::string&) {

@@ -24,6 +24,7 @@ class SDKManager : public engine::Component, public engine::device::HostMessageR
   // Where the host activity is read from.
   static constexpr const char* kPlayerClass = "com.ramparts.engine.GamePlayer";
   static constexpr const char* kActivityField = "currentActivity";
+  static constexpr const char* kShowRewardVideo = "onShowRewardVideoAD";
   static constexpr const char* kRewardVideoFinished = "OnShowRewardVideoADFinished";
 
   // Run once when the host reports the end of a rewarded video.

@@ -70,7 +70,7 @@ engine::Routine AssetUpdater::StartUp() {
   engine::Time::SetTargetFrameRate(kFrameRate);
   co_await engine::WaitSeconds{kStartWait};
 
-  engine::log::Info(std::string(engine::platform::KindName(engine::platform::Kind())));
+  engine::log::Info(engine::platform::Name());
   MDebug::Log("packaged data: " + engine::platform::PackagedDataPath().string());
   MDebug::Log("persistent data: " + engine::platform::PersistentDataPath().string());
   MDebug::Log("temporary cache: " + engine::platform::TemporaryCachePath().string());
@@ -80,20 +80,13 @@ engine::Routine AssetUpdater::StartUp() {
 }
 
 bool AssetUpdater::SelectUri() {
-  const auto kind = engine::platform::Kind();
+  const std::string& platform = engine::platform::Name();
   std::string folder;
-  switch (kind) {
-    case engine::platform::PlatformKind::Android:
-    case engine::platform::PlatformKind::WindowsPlayer:
-    case engine::platform::PlatformKind::LinuxPlayer:
-      folder = "/android/";  // desktop builds play the Android content
-      break;
-    case engine::platform::PlatformKind::IPhonePlayer:
-      folder = "/ios/";
-      break;
-  }
+  // Desktop builds play the phone content.
+  if (platform == "Android" || platform == "WindowsPlayer" || platform == "LinuxPlayer") folder = "/android/";
+  if (platform == "IPhonePlayer") folder = "/ios/";
   if (folder.empty()) {
-    MDebug::LogError("Unsupport Platform:" + std::string(engine::platform::KindName(kind)));
+    MDebug::LogError("Unsupport Platform:" + platform);
     return false;
   }
   if (!RuntimeSetting::UpdateRemoteResourceUri(RuntimeSetting::RemoteResourceServer, folder)) {

@@ -24,7 +24,7 @@ namespace {
 // The scene's root canvas from its scene file; a bare canvas when the file is unusable, so the
 // entry still runs and logs what is missing.
 engine::Node* BuildSceneRoot(const char* file) {
-  const auto path = ContentSourceFolder() / "scenes" / file;
+  const auto path = ContentSourceRoot() / "scenes" / file;
   std::ifstream in(path, std::ios::binary);
   auto doc = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
   std::string error = in ? "not valid JSON" : "not found";

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/core/settings.h"
 #include "engine/device/desktop_host.h"
 #include "engine/device/host_bridge.h"
 #include "engine/device/recording_host.h"
@@ -30,6 +31,7 @@ class DeviceTest : public ::testing::Test {
   void TearDown() override {
     log::SetSink({});
     SetHost(nullptr);
+    Configure({});
   }
   bool Logged(const std::string& part) const {
     for (const auto& l : lines_)
@@ -40,37 +42,87 @@ class DeviceTest : public ::testing::Test {
   std::vector<std::string> lines_;
 };
 
-TEST_F(DeviceTest, DesktopAnswersARewardedVideoNextFrame) {
-  Node* sdk = Node::Create("SDKManager");
-  auto* r = sdk->AddComponent<Receiver>();
-  HostBridge& host = Host();
-  HostValue activity = host.GetStatic("com.ramparts.Player", "currentActivity");
-  ASSERT_EQ(activity.kind, HostValue::Kind::Object);
-  host.Call(activity.object, "onShowRewardVideoAD");
-  EXPECT_TRUE(r->got.empty());  // not from inside the call
-  engine_.StepFrames(1);
-  EXPECT_EQ(r->got, std::vector<std::string>{"OnShowRewardVideoADFinished:"});
-  engine_.StepFrames(3);
-  EXPECT_EQ(r->got.size(), 1u);
-  EXPECT_TRUE(Logged("currentActivity.onShowRewardVideoAD()"));
+// The desktop host answers only what the application's settings name; these are the test's own.
+EngineSettings HostSettings() {
+  EngineSettings s;
+  s.desktop_host.static_texts["BUZZER_SERVICE"] = "buzzer";
+  s.desktop_host.object_calls["getContext"] = "context";
+  s.desktop_host.flag_calls["hasBuzzer"] = false;
+  s.desktop_host.flag_calls["isAwake"] = true;
+  s.desktop_host.messages["showVideo"] = HostMessage{"Bridge", "VideoFinished", "done"};
+  return s;
 }
 
-TEST_F(DeviceTest, DesktopLogsCallsAndHasNoVibrator) {
+TEST_F(DeviceTest, DesktopAnswersWithTheSettingsMessageNextFrame) {
+  Configure(HostSettings());
+  Node* bridge = Node::Create("Bridge");
+  auto* r = bridge->AddComponent<Receiver>();
+  HostBridge& host = Host();
+  HostValue activity = host.GetStatic("org.example.Player", "currentActivity");
+  ASSERT_EQ(activity.kind, HostValue::Kind::Object);
+  host.Call(activity.object, "showVideo");
+  EXPECT_TRUE(r->got.empty());  // not from inside the call
+  engine_.StepFrames(1);
+  EXPECT_EQ(r->got, std::vector<std::string>{"VideoFinished:done"});
+  engine_.StepFrames(3);
+  EXPECT_EQ(r->got.size(), 1u);
+  EXPECT_TRUE(Logged("currentActivity.showVideo()"));
+  // A method the settings do not name posts nothing.
+  host.Call(activity.object, "showBanner");
+  EXPECT_EQ(host.PendingMessages(), 0u);
+
+  // Settings given later are followed by the host already made; a test's own answer wins.
+  EngineSettings later = HostSettings();
+  later.desktop_host.messages["showVideo"].text = "again";
+  Configure(later);
+  host.Call(activity.object, "showVideo");
+  engine_.StepFrames(1);
+  EXPECT_EQ(r->got.back(), "VideoFinished:again");
+  auto* desktop = dynamic_cast<DesktopHost*>(&host);
+  ASSERT_NE(desktop, nullptr);
+  desktop->SetAnswer("showVideo", HostMessage{"Bridge", "Skipped", ""});
+  host.Call(activity.object, "showVideo");
+  engine_.StepFrames(1);
+  EXPECT_EQ(r->got.back(), "Skipped:");
+}
+
+TEST_F(DeviceTest, DesktopLogsCallsAndAnswersServicesAndFlags) {
+  Configure(HostSettings());
   DesktopHost host;
-  HostObject activity = host.GetStatic("com.ramparts.Player", "currentActivity").object;
+  HostObject activity = host.GetStatic("org.example.Player", "currentActivity").object;
   host.Call(activity, "setAnalytics", {std::string("custom_7_victory")});
   EXPECT_TRUE(Logged("currentActivity.setAnalytics(\"custom_7_victory\")"));
-  HostValue name = host.GetStatic("android.content.Context", "VIBRATOR_SERVICE");
+  HostValue name = host.GetStatic("org.example.Context", "BUZZER_SERVICE");
   ASSERT_EQ(name.kind, HostValue::Kind::Text);
-  EXPECT_EQ(name.text, "vibrator");
-  HostValue context = host.Call(activity, "getApplicationContext");
-  HostValue vibrator = host.GetSystemService(context.object, name.text);
-  ASSERT_TRUE(vibrator.object.Valid());
-  EXPECT_EQ(vibrator.object.description, "vibrator");
-  host.Call(vibrator.object, "vibrate", {std::int64_t{200}});
-  EXPECT_TRUE(Logged("vibrator.vibrate(200L)"));
-  EXPECT_FALSE(host.Call(vibrator.object, "hasVibrator").boolean);
+  EXPECT_EQ(name.text, "buzzer");
+  HostValue context = host.Call(activity, "getContext");
+  ASSERT_EQ(context.kind, HostValue::Kind::Object);
+  EXPECT_EQ(context.object.description, "context");
+  HostValue buzzer = host.GetSystemService(context.object, name.text);
+  ASSERT_TRUE(buzzer.object.Valid());
+  EXPECT_EQ(buzzer.object.description, "buzzer");
+  EXPECT_NE(buzzer.object.id, context.object.id);
+  host.Call(buzzer.object, "buzz", {std::int64_t{200}});
+  EXPECT_TRUE(Logged("buzzer.buzz(200L)"));
+  struct Case {
+    const char* method;
+    HostValue::Kind kind;
+    bool value;
+  };
+  const Case cases[] = {{"hasBuzzer", HostValue::Kind::Bool, false},
+                        {"isAwake", HostValue::Kind::Bool, true},
+                        {"hasVibrator", HostValue::Kind::None, false}};
+  for (const auto& c : cases) {
+    const HostValue v = host.Call(buzzer.object, c.method);
+    EXPECT_EQ(v.kind, c.kind) << c.method;
+    EXPECT_EQ(v.boolean, c.value) << c.method;
+  }
   EXPECT_EQ(host.PendingMessages(), 0u);  // only the video is answered
+
+  // Without settings the host names nothing: every static field is a handle.
+  Configure({});
+  EXPECT_EQ(host.GetStatic("org.example.Context", "BUZZER_SERVICE").kind, HostValue::Kind::Object);
+  EXPECT_EQ(host.Call(activity, "getContext").kind, HostValue::Kind::None);
 }
 
 TEST_F(DeviceTest, RecordingHostRecordsEveryCall) {
@@ -97,7 +149,7 @@ TEST_F(DeviceTest, MessagesReachOnlyActiveReceiversOfThatNode) {
   auto owned = std::make_unique<RecordingHost>();
   RecordingHost* rec = owned.get();
   SetHost(std::move(owned));
-  Node* sdk = Node::Create("SDKManager");
+  Node* sdk = Node::Create("Bridge");
   auto* a = sdk->AddComponent<Receiver>();
   auto* b = sdk->AddComponent<Receiver>();
   b->SetEnabled(false);
@@ -107,8 +159,8 @@ TEST_F(DeviceTest, MessagesReachOnlyActiveReceiversOfThatNode) {
     const char* node;
     std::size_t delivered;
   };
-  const Case cases[] = {{"SDKManager", 1}, {"Nobody", 0}, {"Other", 1}};
-  for (const auto& k : cases) rec->PostMessage(k.node, "OnShowRewardVideoADFinished", "done");
+  const Case cases[] = {{"Bridge", 1}, {"Nobody", 0}, {"Other", 1}};
+  for (const auto& k : cases) rec->PostMessage(k.node, "VideoFinished", "done");
   EXPECT_EQ(rec->DeliverMessages(engine_), 2u);
   EXPECT_EQ(a->got.size(), 1u);
   EXPECT_TRUE(b->got.empty());
@@ -116,7 +168,7 @@ TEST_F(DeviceTest, MessagesReachOnlyActiveReceiversOfThatNode) {
   EXPECT_TRUE(Logged("missing node \"Nobody\""));
   // A hidden node is not found.
   sdk->SetActive(false);
-  rec->PostMessage("SDKManager", "m", "");
+  rec->PostMessage("Bridge", "m", "");
   EXPECT_EQ(rec->DeliverMessages(engine_), 0u);
 }
 

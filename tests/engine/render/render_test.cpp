@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "engine/core/settings.h"
 #include "engine/render/draw.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
@@ -128,7 +129,15 @@ TEST(Render, BuiltinMaterials) {
   EXPECT_FALSE(Material::Builtin("Nope"));
 }
 
+// The engine picks no language of its own: the test asks for a Chinese font as an application would.
+void UseChineseFont() {
+  engine::EngineSettings settings;
+  settings.font.language = "zh-cn";
+  engine::Configure(settings);
+}
+
 TEST(Fonts, FindsAChineseFontAndWraps) {
+  UseChineseFont();
   ASSERT_FALSE(Fonts::FontFile().empty());
   TextSettings st;
   st.pixel_size = 20;
@@ -158,9 +167,27 @@ TEST(Fonts, FindsAChineseFontAndWraps) {
   EXPECT_GT(tex->Width(), 20);
 }
 
+// The settings choose the file, and a change of settings is followed, fonts already opened dropped.
+TEST(Fonts, TheSettingsChooseTheFileUntilOneIsNamed) {
+  UseChineseFont();
+  const std::string chinese = Fonts::FontFile();
+  ASSERT_FALSE(chinese.empty());
+  ASSERT_NE(Fonts::Get(20), nullptr);
+  engine::EngineSettings settings;
+  settings.font.file = "/nonexistent/font.ttf";
+  engine::Configure(settings);
+  EXPECT_EQ(Fonts::FontFile(), "/nonexistent/font.ttf");
+  EXPECT_EQ(Fonts::Get(20), nullptr);
+  EXPECT_EQ(Fonts::MeasureWidth("abc", 20, FontStyle::Normal), 0);
+  UseChineseFont();
+  EXPECT_EQ(Fonts::FontFile(), chinese);
+  EXPECT_GT(Fonts::MeasureWidth("abc", 20, FontStyle::Normal), 0);
+}
+
 // A font file that does not open is not tried again for every text of every frame; naming the
-// file again tries it again.
+// file again tries it again. A named file wins over the settings.
 TEST(Fonts, AFileThatDoesNotOpenIsTriedOnceUntilNamedAgain) {
+  UseChineseFont();
   const std::string saved = Fonts::FontFile();
   ASSERT_FALSE(saved.empty());
   const std::string real = saved.substr(0, saved.rfind(":index="));
@@ -173,6 +200,8 @@ TEST(Fonts, AFileThatDoesNotOpenIsTriedOnceUntilNamedAgain) {
   EXPECT_EQ(Fonts::Get(20), nullptr);
   Fonts::SetFontFile(path.string());
   EXPECT_GT(Fonts::MeasureWidth("abc", 20, FontStyle::Normal), 0);
+  engine::Configure({});
+  EXPECT_EQ(Fonts::FontFile(), path.string());
   Fonts::SetFontFile(saved);
   std::filesystem::remove(path);
 }

@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/settings.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/platform.h"
 #include "engine/storage/credentials.h"
@@ -58,12 +61,12 @@ TEST(Preferences, SurviveTheProcess) {
   TempDir dir;
   engine::platform::SetPersistentDataPath(dir.path());
   ASSERT_EQ(InChildProcess([] {
+              engine::Engine e;
               auto& prefs = Preferences::Device();
               prefs.SetInt("MusicOn", 0);
               prefs.SetInt("SoundOn", 1);
               prefs.SetString("account", "\xe7\x8e\xa9\xe5\xae\xb6 one");
-              // Not saved explicitly: the quit handlers write it.
-              engine::platform::RunQuitHandlers();
+              // Not saved explicitly: the engine's end writes it.
             }),
             0);
   Preferences back(dir.path() / Preferences::kFileName);
@@ -82,6 +85,44 @@ TEST(Preferences, SurviveTheProcess) {
     EXPECT_EQ(e.path().filename(), Preferences::kFileName);
   }
   EXPECT_EQ(files, 1);
+}
+
+// Each engine reads the preferences of the data folder in force when it first asks, keeps them to
+// its end, and writes nowhere else: a folder used before (and removed since) is not made again.
+TEST(Preferences, EachEngineKeepsThePreferencesOfItsOwnFolder) {
+  TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", c = dir.path() / "c";
+  {
+    engine::Engine first;
+    engine::platform::SetPersistentDataPath(a);
+    Preferences::Device().SetInt("n", 1);
+    {
+      engine::Engine second;
+      engine::platform::SetPersistentDataPath(b);
+      EXPECT_FALSE(Preferences::Device().HasKey("n"));
+      Preferences::Device().SetInt("n", 2);
+      EXPECT_EQ(Preferences::Device().File(), b / Preferences::kFileName);
+    }
+    // The first engine is current again and still holds its own.
+    EXPECT_EQ(Preferences::Device().GetInt("n"), 1);
+    EXPECT_EQ(Preferences::Device().File(), a / Preferences::kFileName);
+  }
+  for (const auto& [folder, n] : {std::pair{a, 1}, std::pair{b, 2}}) {
+    Preferences back(folder / Preferences::kFileName);
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.GetInt("n"), n) << folder;
+  }
+  fs::remove_all(a);
+  fs::remove_all(b);
+  {
+    engine::Engine third;
+    engine::platform::SetPersistentDataPath(c);
+    Preferences::Device().SetString("k", "v");
+  }
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c / Preferences::kFileName));
+  engine::platform::SetPersistentDataPath({});
 }
 
 TEST(Preferences, KeysHoldOneTypeAndDeleteCleanly) {
@@ -189,14 +230,29 @@ TEST(Credentials, AutomaticChoiceWorksWithOrWithoutAService) {
   auto store = engine::storage::OpenCredentialStore();
   ASSERT_TRUE(store);
   if (store->Backend() != "secret-service") GTEST_SKIP() << "no secret service on this machine";
-  ASSERT_TRUE(store->Store("ramparts-test-account", "pw"));
-  EXPECT_EQ(store->Lookup("ramparts-test-account").value_or(""), "pw");
-  EXPECT_TRUE(store->Remove("ramparts-test-account"));
+  engine::EngineSettings settings;
+  settings.credentials.schema = "org.example.EngineTest";
+  engine::Configure(settings);
+  ASSERT_TRUE(store->Store("engine-test-account", "pw"));
+  EXPECT_EQ(store->Lookup("engine-test-account").value_or(""), "pw");
+  // Another schema is another application's: it does not see the item.
+  settings.credentials.schema = "org.example.OtherTest";
+  engine::Configure(settings);
+  EXPECT_FALSE(store->Lookup("engine-test-account").has_value());
+  settings.credentials.schema = "org.example.EngineTest";
+  engine::Configure(settings);
+  EXPECT_TRUE(store->Remove("engine-test-account"));
+  engine::Configure({});
 }
 
-TEST(Platform, DesktopReadsAsAndroid) {
-  EXPECT_EQ(engine::platform::Kind(), engine::platform::PlatformKind::Android);
-  EXPECT_EQ(engine::platform::KindName(engine::platform::Kind()), "Android");
+TEST(Platform, ReportsTheNameTheSettingsGive) {
+  EXPECT_EQ(engine::platform::Name(), "Linux");
+  engine::EngineSettings settings;
+  settings.platform_name = "TestOS";
+  engine::Configure(settings);
+  EXPECT_EQ(engine::platform::Name(), "TestOS");
+  engine::Configure({});
+  EXPECT_EQ(engine::platform::Name(), "Linux");
 }
 
 TEST(Platform, OpenUrlAcceptsOnlyWebAddresses) {
@@ -262,6 +318,40 @@ TEST(Platform, QuitStopsTheEngineAndRunsHandlersAtShutdown) {
   EXPECT_EQ(ran, 1);
   engine::platform::RemoveQuitHandler(id);
   engine::platform::ClearQuitRequest();
+}
+
+// Without a path set, the folders are named by the settings below the system's places.
+TEST(Platform, DefaultFoldersAreNamedByTheSettings) {
+  TempDir dir;
+  const auto saveEnv = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto data_home = saveEnv("XDG_DATA_HOME"), tmpdir = saveEnv("TMPDIR");
+  ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  engine::EngineSettings settings;
+  settings.folders.data = "neutral-data";
+  settings.folders.temporary = "neutral-tmp";
+  settings.folders.packaged = "neutral-packaged";
+  engine::Configure(settings);
+  engine::platform::SetPersistentDataPath({});
+  engine::platform::SetPackagedDataPath({});
+  engine::platform::SetTemporaryCachePath({});
+  EXPECT_EQ(engine::platform::PersistentDataPath(), dir.path() / "neutral-data");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "neutral-data"));
+  EXPECT_EQ(engine::platform::TemporaryCachePath(), dir.path() / ("neutral-tmp-" + std::to_string(::getuid())));
+  EXPECT_EQ(engine::platform::PackagedDataPath().filename(), "neutral-packaged");
+  EXPECT_EQ(engine::platform::PackagedDataPath().parent_path(), fs::read_symlink("/proc/self/exe").parent_path());
+  engine::Configure({});
+  EXPECT_EQ(engine::platform::PersistentDataPath(), dir.path() / "engine");
+  for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", data_home}, std::pair{"TMPDIR", tmpdir}}) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  engine::platform::SetTemporaryCachePath({});
 }
 
 TEST(Platform, FoldersExistAndFollowSettings) {

@@ -120,6 +120,7 @@ TEST(RampartsCommandLine, HeadlessScreenshotAndScript) {
   std::string shot = dir + "/last.png";
   std::filesystem::remove(shot);
   std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+  exe += " --content " + std::string(RAMPARTS_SOURCE_DIR) + "/content";
   EXPECT_EQ(std::system((env + exe + " --headless --frames 3 --data-dir " + dir + " --screenshot " + shot).c_str()), 0);
   EXPECT_TRUE(std::filesystem::exists(shot));
   {

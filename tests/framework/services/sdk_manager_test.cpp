@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/device/recording_host.h"
 #include "framework/services/sdk_manager.h"
+#include "support/game_settings.h"
 
 namespace {
 
@@ -103,6 +104,23 @@ TEST_F(SdkTest, RewardedVideoPaysOnceAndANakedMessageDoesNothing) {
   engine::device::Host().PostMessage("SDKManager", SDKManager::kRewardVideoFinished, "ok");
   e.StepFrames(1);
   EXPECT_EQ(paid, 1);
+}
+
+// On the desktop the game's settings make the host answer as the phone's does: the rewarded video
+// ends at once (in the next frame) and there is no vibrator.
+TEST_F(SdkTest, OnTheDesktopARewardedVideoEndsAtOnceAndThereIsNoVibrator) {
+  testsupport::UseGameSettings();
+  engine::device::SetHost(nullptr);  // the desktop host
+  SDKManager* sdk = SDKManager::GetInstance();
+  int paid = 0;
+  sdk->ShowRewardVideoAD([&] { ++paid; });
+  EXPECT_EQ(paid, 0);
+  e.StepFrames(1);
+  EXPECT_EQ(paid, 1);
+  e.StepFrames(2);
+  EXPECT_EQ(paid, 1);
+  EXPECT_FALSE(sdk->HasVibrator());
+  engine::Configure({});
 }
 
 }  // namespace

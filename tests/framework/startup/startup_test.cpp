@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -5,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/log/log.h"
+#include "engine/platform/platform.h"
+#include "framework/startup/asset_updater.h"
 #include "framework/startup/game_scenes_manager.h"
 #include "framework/popups/loading_panel.h"
 #include "framework/core/mdebug.h"
@@ -61,6 +65,36 @@ TEST_F(StartUp, FirstStartCopiesTheChosenProfileSetsTheLogAndHandsOverToTheVersi
   engine::Node* prompt = StartGame::Instance->GetNode()->Find("UpdatePanel");
   ASSERT_NE(prompt, nullptr);
   EXPECT_FALSE(prompt->ActiveSelf());
+}
+
+// The platform the engine reports (the game's settings say the phone's) picks the content folder.
+TEST_F(StartUp, ThePlatformNamePicksTheContentFolder) {
+  EXPECT_EQ(engine::platform::Name(), "Android");
+  std::vector<std::string> lines;
+  engine::log::SetSink([&](engine::log::Level, std::string_view line) { lines.emplace_back(line); });
+  Global::IsShowLog = true;
+  RuntimeSetting::RemoteResourceServer = "http://127.0.0.1:9402/gameres";
+  auto* updater = engine::Node::Create("Updater")->AddComponent<AssetUpdater>();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Android", "http://127.0.0.1:9402/gameres/android/"},
+      {"WindowsPlayer", "http://127.0.0.1:9402/gameres/android/"},
+      {"LinuxPlayer", "http://127.0.0.1:9402/gameres/android/"},
+      {"IPhonePlayer", "http://127.0.0.1:9402/gameres/ios/"},
+      {"Linux", ""},
+  };
+  for (const auto& [platform, uri] : cases) {
+    SCOPED_TRACE(platform);
+    engine::EngineSettings settings = GameEngineSettings();
+    settings.platform_name = platform;
+    engine::Configure(settings);
+    RuntimeSetting::RemoteResourceUri.clear();
+    lines.clear();
+    EXPECT_EQ(updater->SelectUri(), *uri != 0);
+    EXPECT_EQ(RuntimeSetting::RemoteResourceUri, uri);
+    if (!*uri) EXPECT_NE(std::find(lines.begin(), lines.end(), "Unsupport Platform:Linux"), lines.end());
+  }
+  engine::log::SetSink(nullptr);
+  testsupport::UseGameSettings();
 }
 
 TEST_F(StartUp, WithoutAVersionCheckTheStartSceneStillHasAPanelManager) {
