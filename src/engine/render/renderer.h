@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,16 +30,49 @@ class Renderer {
   // Shows the frame (window) or keeps it for capture (offscreen).
   virtual void EndFrame() = 0;
 
-  // The last drawn frame as a PNG file; false (logged) when it cannot be written.
-  virtual bool SavePng(const std::string& path) = 0;
+  // Reading the frame. A frame whose drawing was put off (DeferFrame) is drawn first, so every
+  // reader sees the last frame, drawn or not.
+  // The last frame as a PNG file; false (logged) when it cannot be written.
+  bool SavePng(const std::string& path) {
+    DrawDeferred();
+    return WritePng(path);
+  }
   // RGBA of one pixel of the last frame; 0 where nothing can be read.
-  virtual std::uint32_t ReadPixel(int x, int y) = 0;
+  std::uint32_t ReadPixel(int x, int y) {
+    DrawDeferred();
+    return PixelAt(x, y);
+  }
+  // Primitive calls of the last frame (tests and the frame statistics).
+  int DrawCalls() {
+    DrawDeferred();
+    return draw_calls_;
+  }
 
-  // Primitive calls since BeginFrame (tests and the frame statistics).
-  int DrawCalls() const { return draw_calls_; }
+  // Offscreen frames that nothing reads are not drawn. The owner sets once how a put-off frame
+  // is drawn, and calls DeferFrame instead of drawing; the first read draws it.
+  void SetDeferredDraw(std::function<void()> draw) { deferred_draw_ = std::move(draw); }
+  void DeferFrame() {
+    deferred_ = true;
+    FrameDeferred();
+  }
+  bool HasDeferredFrame() const { return deferred_; }
+  void DrawDeferred() {
+    if (!deferred_) return;
+    deferred_ = false;
+    if (deferred_draw_) deferred_draw_();
+  }
 
  protected:
+  virtual bool WritePng(const std::string& path) = 0;
+  virtual std::uint32_t PixelAt(int x, int y) = 0;
+  // A frame was put off (a chance to drop what the drawn ones would have dropped).
+  virtual void FrameDeferred() {}
+
   int draw_calls_ = 0;
+
+ private:
+  bool deferred_ = false;
+  std::function<void()> deferred_draw_;
 };
 
 // Draws nothing; keeps a size so layout and hit tests work in tests.
@@ -54,8 +88,10 @@ class NullRenderer final : public Renderer {
   void FillQuad(const Quad&, Color) override { ++draw_calls_; }
   void FillWithHole(const RectF&, Color, PointF, float) override { ++draw_calls_; }
   void EndFrame() override {}
-  bool SavePng(const std::string&) override { return false; }
-  std::uint32_t ReadPixel(int, int) override { return 0; }
+
+ protected:
+  bool WritePng(const std::string&) override { return false; }
+  std::uint32_t PixelAt(int, int) override { return 0; }
 
  private:
   int w_, h_;

@@ -108,9 +108,15 @@ void SdlRenderer::SetClip(const std::optional<RectF>& clip) {
   SDL_RenderSetClipRect(renderer_, &r);
 }
 
-SDL_Texture* SdlRenderer::Upload(const Texture& tex) {
+void SdlRenderer::SetDrawBlend(bool blend) {
+  if (blend == draw_blend_) return;
+  draw_blend_ = blend;
+  SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+}
+
+SdlRenderer::Uploaded* SdlRenderer::Upload(const Texture& tex) {
   auto it = uploaded_.find(tex.Id());
-  if (it != uploaded_.end() && it->second.version == tex.Version()) return it->second.tex;
+  if (it != uploaded_.end() && it->second.version == tex.Version()) return &it->second;
   if (it != uploaded_.end()) {
     SDL_DestroyTexture(it->second.tex);
     uploaded_.erase(it);
@@ -123,16 +129,24 @@ SDL_Texture* SdlRenderer::Upload(const Texture& tex) {
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  uploaded_[tex.Id()] = {t, tex.Token(), tex.Version()};
-  return t;
+  Uploaded& u = uploaded_[tex.Id()];
+  u = {t, tex.Token(), tex.Version(), true};
+  return &u;
 }
 
 void SdlRenderer::DrawTexture(const Texture& tex, const RectF& src, const Quad& dst, Color tint) {
   if (tint.a <= 0 || src.Empty()) return;
-  SDL_Texture* t = Upload(tex);
-  if (!t) return;
+  Uploaded* u = Upload(tex);
+  if (!u) return;
+  SDL_Texture* t = u->tex;
   ++draw_calls_;
   SDL_Color c = ToSdl(tint);
+  // Blending changes nothing where the texture and the tint are opaque.
+  const bool blend = c.a != 255 || !tex.Opaque();
+  if (blend != u->blend) {
+    u->blend = blend;
+    SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  }
   RectF box;
   if (dst.AxisAligned(&box)) {
     if (box.Empty()) return;
@@ -165,6 +179,7 @@ void SdlRenderer::FillQuad(const Quad& dst, Color color) {
   RectF box;
   if (dst.AxisAligned(&box)) {
     if (box.Empty()) return;  // a zero-width fill (a bar at 0%) would still draw one pixel column
+    SetDrawBlend(c.a != 255);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect d{box.x, box.y, box.w, box.h};
     SDL_RenderFillRectF(renderer_, &d);
@@ -177,6 +192,7 @@ void SdlRenderer::FillQuad(const Quad& dst, Color color) {
       {{dst.p[3].x, dst.p[3].y}, c, {0, 0}},
   };
   const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SetDrawBlend(c.a != 255);
   SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
 }
 
@@ -187,6 +203,7 @@ void SdlRenderer::FillWithHole(const RectF& whole, Color color, PointF center, f
   if (color.a <= 0 || area.Empty()) return;
   ++draw_calls_;
   SDL_Color c = ToSdl(color);
+  SetDrawBlend(c.a != 255);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   // One span or two per pixel row, on whole pixels so neighbouring spans meet.
   std::vector<SDL_Rect> spans;
@@ -210,6 +227,10 @@ void SdlRenderer::FillWithHole(const RectF& whole, Color color, PointF center, f
 
 void SdlRenderer::EndFrame() {
   if (window_) SDL_RenderPresent(renderer_);
+  DropDeadTextures();
+}
+
+void SdlRenderer::DropDeadTextures() {
   for (auto it = uploaded_.begin(); it != uploaded_.end();) {
     if (it->second.alive.expired()) {
       SDL_DestroyTexture(it->second.tex);
@@ -231,7 +252,7 @@ SDL_Surface* SdlRenderer::ReadFrame() {
   return s;
 }
 
-bool SdlRenderer::SavePng(const std::string& path) {
+bool SdlRenderer::WritePng(const std::string& path) {
   SDL_Surface* s = target_;
   bool owned = false;
   if (!s) {
@@ -248,7 +269,7 @@ bool SdlRenderer::SavePng(const std::string& path) {
   return ok;
 }
 
-std::uint32_t SdlRenderer::ReadPixel(int x, int y) {
+std::uint32_t SdlRenderer::PixelAt(int x, int y) {
   if (target_) return SurfacePixel(target_, x, y);
   SDL_Surface* s = ReadFrame();
   std::uint32_t v = SurfacePixel(s, x, y);

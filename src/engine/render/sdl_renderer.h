@@ -30,16 +30,24 @@ class SdlRenderer final : public Renderer {
   void FillQuad(const Quad& dst, Color color) override;
   void FillWithHole(const RectF& area, Color color, PointF center, float radius) override;
   void EndFrame() override;
-  bool SavePng(const std::string& path) override;
-  std::uint32_t ReadPixel(int x, int y) override;
 
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Handle() const { return renderer_; }
 
+ protected:
+  bool WritePng(const std::string& path) override;
+  std::uint32_t PixelAt(int x, int y) override;
+  void FrameDeferred() override { DropDeadTextures(); }
+
  private:
   SdlRenderer() = default;
-  SDL_Texture* Upload(const Texture& tex);
+  struct Uploaded;
+  Uploaded* Upload(const Texture& tex);
   SDL_Surface* ReadFrame();
+  void DropDeadTextures();
+  // Opaque fills and sprites are drawn without blending: the same pixels at a fraction of the
+  // cost in the software renderer.
+  void SetDrawBlend(bool blend);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* target_ = nullptr;  // offscreen only
@@ -48,8 +56,10 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* tex = nullptr;
     std::weak_ptr<void> alive;
     std::uint64_t version = 0;
+    bool blend = true;
   };
   std::unordered_map<std::uint64_t, Uploaded> uploaded_;
+  bool draw_blend_ = true;
 };
 
 }  // namespace engine::render

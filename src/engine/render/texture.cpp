@@ -18,6 +18,19 @@ SDL_Surface* ToRgba(SDL_Surface* s) {
   SDL_FreeSurface(s);
   return c;
 }
+
+// Every alpha byte of an RGBA32 surface is 255.
+bool AllOpaque(const SDL_Surface* s) {
+  if (!s) return false;
+  const auto* pixels = static_cast<const std::uint8_t*>(s->pixels);
+  // RGBA32 is R, G, B, A in memory order on every byte order.
+  for (int y = 0; y < s->h; ++y) {
+    const std::uint8_t* a = pixels + y * s->pitch + 3;
+    for (int x = 0; x < s->w; ++x, a += 4)
+      if (*a != 255) return false;
+  }
+  return true;
+}
 }  // namespace
 
 Texture::Texture(SDL_Surface* surface)
@@ -26,7 +39,13 @@ Texture::Texture(SDL_Surface* surface)
     width_ = surface_->w;
     height_ = surface_->h;
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
+    opaque_ = AllOpaque(surface_);
   }
+}
+
+void Texture::Touch() {
+  ++version_;
+  opaque_ = AllOpaque(surface_);
 }
 
 Texture::~Texture() {

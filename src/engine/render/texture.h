@@ -37,9 +37,14 @@ class Texture {
   // Desaturated copy (luminance in r, g and b, alpha kept), made once.
   const std::shared_ptr<Texture>& Gray() const;
 
+  // No pixel with alpha below 255: drawn without blending (the same pixels, much cheaper in
+  // software). Decided when the texture is made and again at each Touch.
+  bool Opaque() const { return opaque_; }
+
   // Incremented on every pixel change, so renderers re-upload.
   std::uint64_t Version() const { return version_; }
-  void Touch() { ++version_; }
+  // Call after changing pixels.
+  void Touch();
 
   // Liveness token that renderers watch to drop their uploaded copies.
   std::weak_ptr<void> Token() const { return token_; }
@@ -49,6 +54,7 @@ class Texture {
   int width_ = 0, height_ = 0;
   std::uint64_t id_ = 0;
   std::uint64_t version_ = 0;
+  bool opaque_ = false;
   std::shared_ptr<int> token_;
   mutable std::shared_ptr<Texture> gray_;
 };

@@ -60,6 +60,7 @@ UiRuntime::UiRuntime(Engine& engine, std::unique_ptr<render::Renderer> renderer)
   EventSystem::Install(engine_);
   tween::Install(engine_);
   engine_.SetRenderer(this);
+  renderer_->SetDeferredDraw([this] { DrawCanvases(); });
 }
 
 UiRuntime::~UiRuntime() {
@@ -87,6 +88,16 @@ void UiRuntime::SyncScreen() {
 void UiRuntime::RenderFrame() {
   SyncScreen();
   RunLayout();
+  if (HasWindow()) {
+    DrawCanvases();
+  } else {
+    renderer_->DeferFrame();
+  }
+}
+
+// Draws what the last layout placed, without laying out again: a put-off frame drawn at its
+// first read shows the scene as its frame left it (and any change made since by hand).
+void UiRuntime::DrawCanvases() {
   render::Renderer& r = *renderer_;
   r.BeginFrame(clear_color);
   for (Canvas* c : Canvas::Active()) {

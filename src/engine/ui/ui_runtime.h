@@ -35,14 +35,17 @@ class UiRuntime : public FrameRenderer {
   // Background of every frame.
   Color clear_color = Color::Black();
 
-  // Draws the canvases now (the render phase calls it every frame).
+  // The render phase: lays the canvases out and draws them. Into a window every frame;
+  // offscreen, the drawing is put off until something reads the frame (a screenshot, a pixel
+  // read), since most headless frames are never looked at.
   void RenderFrame() override;
   bool HasWindow() const override;
-  // The last drawn frame as a PNG; false (logged) when it cannot be written.
+  // The last frame as a PNG; false (logged) when it cannot be written.
   bool SaveScreenshot(const std::string& path);
 
  private:
   void SyncScreen();
+  void DrawCanvases();
   Engine& engine_;
   std::unique_ptr<render::Renderer> renderer_;
 };
