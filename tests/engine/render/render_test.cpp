@@ -205,3 +205,67 @@ TEST(Fonts, AFileThatDoesNotOpenIsTriedOnceUntilNamedAgain) {
   Fonts::SetFontFile(saved);
   std::filesystem::remove(path);
 }
+
+TEST(Render, TexturesKnowWhetherTheyAreOpaque) {
+  EXPECT_TRUE(Texture::Solid(4, 4, 0xff0000ff)->Opaque());
+  EXPECT_FALSE(Texture::Solid(4, 4, 0xff0000fe)->Opaque());
+  // One pixel changed after the texture was made: decided again at Touch.
+  auto t = Texture::Solid(4, 4, 0x00ff00ff);
+  static_cast<std::uint8_t*>(t->Surface()->pixels)[t->Surface()->pitch * 3 + 2 * 4 + 3] = 0;
+  t->Touch();
+  EXPECT_FALSE(t->Opaque());
+  // An image file without an alpha channel is opaque once loaded.
+  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
+  ASSERT_NE(rgb, nullptr);
+  SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 10, 20, 30));
+  const auto path = std::filesystem::temp_directory_path() / ("ramparts-rgb-" + std::to_string(std::random_device{}()) + ".png");
+  ASSERT_EQ(IMG_SavePNG(rgb, path.c_str()), 0);
+  SDL_FreeSurface(rgb);
+  auto loaded = Texture::FromFile(path.string());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->Opaque());
+  EXPECT_EQ(loaded->PixelRGBA(1, 1), 0x0a141effu);
+}
+
+// Opaque draws go without blending; everything with transparency, in the texture or the tint,
+// still blends, whatever was drawn before it with the same texture.
+TEST(Render, OnlyOpaqueDrawsSkipBlending) {
+  auto r = SdlRenderer::CreateOffscreen(100, 40);
+  ASSERT_TRUE(r);
+  auto opaque = Texture::Solid(4, 4, 0xff0000ff);
+  auto half = Texture::Solid(4, 4, 0xff000080);
+  ASSERT_TRUE(opaque->Opaque());
+  ASSERT_FALSE(half->Opaque());
+  const Color halfRed{1, 0, 0, 128 / 255.0f};
+  struct Case {
+    const char* what;
+    std::shared_ptr<Texture> tex;  // null: a fill
+    Color tint;
+    std::uint32_t expect;  // over blue
+  };
+  const Case cases[] = {
+      {"opaque texture", opaque, Color::White(), 0xff0000ffu},
+      {"opaque texture, translucent tint", opaque, {1, 1, 1, 128 / 255.0f}, 0x80007fffu},
+      {"opaque texture again", opaque, Color::White(), 0xff0000ffu},
+      {"translucent texture", half, Color::White(), 0x80007fffu},
+      {"opaque fill", nullptr, Color(1, 0, 0, 1), 0xff0000ffu},
+      {"translucent fill", nullptr, halfRed, 0x80007fffu},
+      {"opaque fill again", nullptr, Color(1, 0, 0, 1), 0xff0000ffu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Drawn at the sheet's size and stretched (another path in the software renderer).
+    for (const RectF dst : {RectF{10, 10, 4, 4}, RectF{30, 5, 60, 30}}) {
+      r->BeginFrame(Color::FromBytes(0, 0, 255));
+      if (c.tex) r->DrawTexture(*c.tex, {0, 0, 4, 4}, Quad::FromRect(dst), c.tint);
+      else r->FillQuad(Quad::FromRect(dst), c.tint);
+      r->EndFrame();
+      const std::uint32_t got = r->ReadPixel(static_cast<int>(dst.x + dst.w / 2), static_cast<int>(dst.y + dst.h / 2));
+      EXPECT_NEAR(R(got), R(c.expect), 2);
+      EXPECT_EQ(G(got), 0);
+      EXPECT_NEAR(B(got), B(c.expect), 2);
+      EXPECT_EQ(r->ReadPixel(static_cast<int>(dst.x) - 1, 2), 0x0000ffffu);  // nothing beside it
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/render/sdl_renderer.h"
+#include "engine/testing/driver.h"
 #include "engine/ui/assets.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
@@ -183,4 +184,87 @@ TEST_F(CanvasRenderTest, ListClipsRowsAndRotatedImagesDraw) {
   // Diamond: its corner points up (inside at 65 above the centre), its old corner is empty.
   EXPECT_GT(R(px({250, -100 + 65})), 200);
   EXPECT_EQ(px({250 + 48, -100 + 48}), 0x000000ffu);
+}
+
+namespace {
+
+// The software target behind a count of the frames actually drawn.
+class CountingRenderer final : public render::Renderer {
+ public:
+  explicit CountingRenderer(int* drawn) : inner_(render::SdlRenderer::CreateOffscreen(1280, 720)), drawn_(drawn) {}
+  int Width() const override { return inner_->Width(); }
+  int Height() const override { return inner_->Height(); }
+  void BeginFrame(Color clear) override {
+    ++*drawn_;
+    inner_->BeginFrame(clear);
+  }
+  void SetClip(const std::optional<render::RectF>& clip) override { inner_->SetClip(clip); }
+  void DrawTexture(const render::Texture& t, const render::RectF& s, const render::Quad& d, Color c) override {
+    inner_->DrawTexture(t, s, d, c);
+  }
+  void FillQuad(const render::Quad& d, Color c) override { inner_->FillQuad(d, c); }
+  void FillWithHole(const render::RectF& a, Color c, render::PointF p, float r) override {
+    inner_->FillWithHole(a, c, p, r);
+  }
+  void EndFrame() override { inner_->EndFrame(); }
+
+ protected:
+  bool WritePng(const std::string& path) override { return inner_->SavePng(path); }
+  std::uint32_t PixelAt(int x, int y) override { return inner_->ReadPixel(x, y); }
+
+ private:
+  std::unique_ptr<render::SdlRenderer> inner_;
+  int* drawn_;
+};
+
+class HeadlessDrawTest : public UiTest {
+ protected:
+  std::unique_ptr<render::Renderer> MakeRenderer() override { return std::make_unique<CountingRenderer>(&drawn_); }
+  std::uint32_t Centre() { return ui_->Renderer().ReadPixel(640, 360); }
+  int drawn_ = 0;
+};
+
+}  // namespace
+
+TEST_F(HeadlessDrawTest, FramesAreDrawnOnlyWhenSomethingReadsThem) {
+  Node* box = Box("Box", nullptr, {0, 0}, {200, 200});
+  box->GetComponent<Image>()->SetColor({1, 0, 0, 1});
+  engine_->StepFrames(30);
+  EXPECT_EQ(drawn_, 0);
+  EXPECT_TRUE(ui_->Renderer().HasDeferredFrame());
+
+  // The first read draws the last frame; further reads of the same frame draw nothing.
+  EXPECT_EQ(Centre(), 0xff0000ffu);
+  EXPECT_EQ(drawn_, 1);
+  const std::string png = std::string(RAMPARTS_BINARY_DIR) + "/ui_test_deferred.png";
+  ASSERT_TRUE(ui_->SaveScreenshot(png));
+  EXPECT_EQ(drawn_, 1);
+
+  // A later frame is what the next read shows, laid out as that frame left it.
+  box->GetComponent<Image>()->SetColor({0, 1, 0, 1});
+  box->GetComponent<RectTransform>()->SetAnchoredPosition({400, 0});
+  engine_->StepFrames(1);
+  EXPECT_EQ(drawn_, 1);
+  EXPECT_EQ(ui_->Renderer().ReadPixel(640 + 400, 360), 0x00ff00ffu);
+  EXPECT_EQ(Centre(), 0x000000ffu);
+  EXPECT_EQ(drawn_, 2);
+
+  // The test driver's screenshot draws the frame it takes.
+  engine::testkit::Driver driver(*engine_, ui_.get());
+  ASSERT_TRUE(driver.Screenshot(png));
+  EXPECT_EQ(drawn_, 3);
+}
+
+// A window shows every frame, read or not: what it shows is drawn in the frame itself.
+TEST(WindowDraw, EveryFrameIsDrawn) {
+  auto window = render::SdlRenderer::CreateWindow("ramparts test", 320, 200);
+  if (!window) GTEST_SKIP() << "no video driver for a window";
+  Engine engine;
+  UiRuntime ui(engine, std::move(window));
+  ASSERT_TRUE(ui.HasWindow());
+  ui.clear_color = Color::FromBytes(255, 0, 0);
+  engine.StepFrames(1);
+  EXPECT_FALSE(ui.Renderer().HasDeferredFrame());
+  ui.clear_color = Color::FromBytes(0, 0, 255);  // after the frame: not in it
+  EXPECT_EQ(ui.Renderer().ReadPixel(5, 5), 0xff0000ffu);
 }

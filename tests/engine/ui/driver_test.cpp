@@ -122,13 +122,19 @@ TEST(RampartsCommandLine, HeadlessScreenshotAndScript) {
   std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
   exe += " --content " + std::string(RAMPARTS_SOURCE_DIR) + "/content";
   EXPECT_EQ(std::system((env + exe + " --headless --frames 3 --data-dir " + dir + " --screenshot " + shot).c_str()), 0);
-  EXPECT_TRUE(std::filesystem::exists(shot));
+  // The start scene's two backgrounds, drawn for the screenshot although no frame before it was.
+  auto picture = engine::render::Texture::FromFile(shot);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->PixelRGBA(640, 100), 0x1d2b3affu);
+  EXPECT_EQ(picture->PixelRGBA(640, 700), 0x3e5a2effu);
   {
     std::ofstream(dir + "/ok.txt") << "frames 2\nscreenshot " << dir << "/script.png\n";
     std::ofstream(dir + "/bad.txt") << "frames 1\nclick Nowhere/AtAll\n";
   }
   EXPECT_EQ(std::system((env + exe + " --data-dir " + dir + " --script " + dir + "/ok.txt").c_str()), 0);
-  EXPECT_TRUE(std::filesystem::exists(dir + "/script.png"));
+  auto scripted = engine::render::Texture::FromFile(dir + "/script.png");
+  ASSERT_TRUE(scripted);
+  EXPECT_EQ(scripted->PixelRGBA(640, 100), 0x1d2b3affu);
   // A failing line ends the run with status 1, not with a crash.
   const int bad = std::system((env + exe + " --data-dir " + dir + " --script " + dir + "/bad.txt 2>/dev/null").c_str());
   EXPECT_TRUE(WIFEXITED(bad) && WEXITSTATUS(bad) == 1) << bad;
