@@ -67,7 +67,12 @@ void BM_UiFrame(benchmark::State& state) {
   canvas->AddComponent<Canvas>();
   BuildHud(canvas);
   engine.StepFrames(2);  // fonts and textures made once
-  for (auto _ : state) engine.StepFrames(1);
+  ui.Renderer().ReadPixel(0, 0);
+  // A pixel read after each frame, so that each is drawn (offscreen frames nobody reads are not).
+  for (auto _ : state) {
+    engine.StepFrames(1);
+    benchmark::DoNotOptimize(ui.Renderer().ReadPixel(640, 360));
+  }
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond);
 
