@@ -1,6 +1,10 @@
 #include "framework/core/runtime_setting.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "framework/core/mdebug.h"
@@ -44,6 +48,36 @@ void SetAddress(const ProfileRef& p, const std::string& address, int port) {
   *p.res = *p.http + "/gameres";
 }
 
+// "scheme://host[:port]" with an http or https scheme and nothing behind it but "/"s; the lower-
+// cased scheme and the authority, or nothing.
+std::optional<std::string> BaseUrl(const std::string& text) {
+  const size_t sep = text.find("://");
+  if (sep == std::string::npos) return std::nullopt;
+  std::string scheme = text.substr(0, sep);
+  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != "http" && scheme != "https") return std::nullopt;
+  std::string authority = text.substr(sep + 3);
+  while (!authority.empty() && authority.back() == '/') authority.pop_back();
+  if (authority.empty() || authority.find_first_of("/?#@ ") != std::string::npos) return std::nullopt;
+  size_t host_end = authority.size();
+  if (authority[0] == '[') {
+    host_end = authority.find(']');
+    if (host_end == std::string::npos || host_end == 1) return std::nullopt;
+    ++host_end;
+    if (host_end < authority.size() && authority[host_end] != ':') return std::nullopt;
+  } else {
+    host_end = std::min(authority.find(':'), authority.size());
+    if (host_end == 0) return std::nullopt;
+  }
+  if (host_end < authority.size()) {
+    const std::string port = authority.substr(host_end + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const long n = std::stol(port);
+    if (n < 1 || n > 65535) return std::nullopt;
+  }
+  return scheme + "://" + authority;
+}
+
 }  // namespace
 
 bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
@@ -63,12 +97,39 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
     auto it = doc.find(p.name);
     if (it == doc.end()) continue;
     const auto& e = *it;
-    if (!e.is_object() || !e.contains("address") || !e["address"].is_string()) {
+    if (!e.is_object()) {
+      MDebug::LogError(std::string("server profile is no object: ") + p.name);
+      ok = false;
+      continue;
+    }
+    const bool hasAddress = e.contains("address");
+    if (hasAddress && !e["address"].is_string()) {
+      MDebug::LogError(std::string("server profile with an address that is no text: ") + p.name);
+      ok = false;
+      continue;
+    }
+    // Full base addresses, for https or another port than the address form's.
+    std::optional<std::string> game, resources;
+    bool badUrl = false;
+    for (auto [key, out] : {std::pair{"httpGameServer", &game}, std::pair{"remoteResourceServer", &resources}}) {
+      if (!e.contains(key)) continue;
+      *out = e[key].is_string() ? BaseUrl(e[key].get<std::string>()) : std::nullopt;
+      if (!*out) {
+        MDebug::LogError(std::string("server profile ") + p.name + ": " + key +
+                         " is no http(s) address of scheme, host and port");
+        badUrl = true;
+      }
+    }
+    if (badUrl) {
+      ok = false;
+      continue;
+    }
+    if (!hasAddress && !game && !resources) {
       MDebug::LogError(std::string("server profile without address: ") + p.name);
       ok = false;
       continue;
     }
-    int port = 9930;
+    int port = hasAddress ? 9930 : *p.port;
     if (e.contains("tcpPort")) {
       if (!e["tcpPort"].is_number_integer() || e["tcpPort"].get<long long>() <= 0 ||
           e["tcpPort"].get<long long>() > 65535) {
@@ -78,16 +139,14 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
       }
       port = e["tcpPort"].get<int>();
     }
-    SetAddress(p, e["address"].get<std::string>(), port);
-    // A deployment may put the game server behind another scheme or port (https, a proxy).
-    if (e.contains("httpGameServer") && e["httpGameServer"].is_string()) {
-      *p.http = e["httpGameServer"].get<std::string>();
-      while (!p.http->empty() && p.http->back() == '/') p.http->pop_back();
-      *p.res = *p.http + "/gameres";
+    if (hasAddress) SetAddress(p, e["address"].get<std::string>(), port);
+    *p.port = port;
+    // The resource server follows the game server unless it is given too.
+    if (game) {
+      *p.http = *game;
+      *p.res = *game + RuntimeSetting::ResFolder;
     }
-    if (e.contains("remoteResourceServer") && e["remoteResourceServer"].is_string()) {
-      *p.res = e["remoteResourceServer"].get<std::string>();
-    }
+    if (resources) *p.res = *resources + RuntimeSetting::ResFolder;
   }
   return ok;
 }

@@ -43,8 +43,12 @@ class RuntimeSetting {
   // Where the profile file lives, relative to the packaged-data folder.
   static inline const std::string ProfilesFile = "settings/servers.json";
 
-  // Reads the profile addresses from `file`. A missing file keeps the defaults; a malformed
-  // file or entry is logged and leaves what it could not read as it was. Returns false on error.
+  // Reads the profile addresses from `file`. A profile gives an "address" (the game server on
+  // http port 9402, the resource server under it), and may give full base addresses
+  // "httpGameServer" and "remoteResourceServer" (http or https, host and port, no path; the
+  // resource server follows the game server unless given), and "tcpPort". A missing file keeps
+  // the defaults; a malformed file or entry is logged and leaves what it could not read as it
+  // was. Returns false on error.
   static bool LoadProfiles(const std::filesystem::path& file);
 
   // Copies one profile into the current settings; a value outside the enum copies nothing.

@@ -122,6 +122,40 @@ TEST_F(RuntimeSettingTest, BadProfileFilesKeepDefaults) {
   EXPECT_TRUE(RuntimeSetting::LoadProfiles("/nonexistent/servers.json"));
 }
 
+TEST_F(RuntimeSettingTest, ProfilesMayGiveFullBaseAddressesBesideOrInsteadOfTheAddress) {
+  auto f = Write(R"({"Office":{"httpGameServer":"HTTPS://game.example.org:8443/"},
+                     "Home":{"address":"10.0.0.2","httpGameServer":"http://127.0.0.1:40123",
+                             "remoteResourceServer":"http://[::1]:40124","tcpPort":9001},
+                     "DebugOnline":{"address":"10.0.0.3","remoteResourceServer":"https://cdn.example.org"}})");
+  ASSERT_TRUE(RuntimeSetting::LoadProfiles(f));
+  RuntimeSetting::ApplyProfile(Define::Server::Office);
+  EXPECT_EQ(RuntimeSetting::HttpGameServer, "https://game.example.org:8443");
+  EXPECT_EQ(RuntimeSetting::RemoteResourceServer, "https://game.example.org:8443/gameres");
+  EXPECT_EQ(RuntimeSetting::TcpGameServerIp, "127.0.0.1");
+  RuntimeSetting::ApplyProfile(Define::Server::Home);
+  EXPECT_EQ(RuntimeSetting::TcpGameServerIp, "10.0.0.2");
+  EXPECT_EQ(RuntimeSetting::TcpGameServerPort, 9001);
+  EXPECT_EQ(RuntimeSetting::HttpGameServer, "http://127.0.0.1:40123");
+  EXPECT_EQ(RuntimeSetting::RemoteResourceServer, "http://[::1]:40124/gameres");
+  RuntimeSetting::ApplyProfile(Define::Server::DebugOnline);
+  EXPECT_EQ(RuntimeSetting::HttpGameServer, "http://10.0.0.3:9402");
+  EXPECT_EQ(RuntimeSetting::RemoteResourceServer, "https://cdn.example.org/gameres");
+}
+
+TEST_F(RuntimeSettingTest, BaseAddressesThatAreNoSchemeHostAndPortAreRefused) {
+  for (const char* url : {"ftp://h", "http://", "http://:80", "http://h:0", "http://h:99999", "http://h:8x",
+                          "http://h/gameres", "http://h?x", "http://user@h", "h:9402", "http://[::1"}) {
+    RuntimeSetting::ResetProfiles();
+    const std::string text = std::string(R"({"Office":{"address":"10.0.0.1","httpGameServer":")") + url + R"("}})";
+    EXPECT_FALSE(RuntimeSetting::LoadProfiles(Write(text))) << url;
+    EXPECT_EQ(RuntimeSetting::HttpGameServerOffice, "http://127.0.0.1:9402") << url;
+    EXPECT_EQ(RuntimeSetting::TcpGameServerIpOffice, "127.0.0.1") << url;
+  }
+  RuntimeSetting::ResetProfiles();
+  EXPECT_FALSE(RuntimeSetting::LoadProfiles(Write(R"({"Office":{"remoteResourceServer":5}})")));
+  EXPECT_EQ(RuntimeSetting::RemoteResourceServerOffice, "http://127.0.0.1:9402/gameres");
+}
+
 TEST_F(RuntimeSettingTest, UpdateRemoteResourceUriKeepsOnlySchemeHostAndPort) {
   struct Case {
     const char* domain;
