@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/settings.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/ui/ui_runtime.h"
 #include "framework/content/content_source.h"
 #include "framework/core/define.h"
 #include "framework/core/hooks.h"
 #include "framework/services/loading_hooks.h"
+#include "framework/startup/engine_settings.h"
 #include "framework/startup/scenes.h"
 
 namespace {
@@ -21,6 +23,7 @@ struct StartScene {
   std::unique_ptr<engine::ui::UiRuntime> ui;
 
   StartScene() {
+    engine::Configure(GameEngineSettings());  // the game's font, as the client has it
     engine::ui::RegisterComponents();
     RegisterFrameworkComponents();
     ContentSourceFolder() = RAMPARTS_SOURCE_DIR "/content";
