@@ -96,10 +96,22 @@ std::string HttpServer::Url(const std::string& path) const {
   return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::optional<Reply> HttpGet(int port, const std::string& path, const Headers& headers) {
-  httplib::Client c("127.0.0.1", port);
+HttpClient::HttpClient(int port, int read_timeout_seconds) : client_(std::make_unique<httplib::Client>("127.0.0.1", port)) {
+  client_->set_read_timeout(read_timeout_seconds);
+  client_->set_tcp_nodelay(true);
+}
+HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+
+std::optional<Reply> HttpClient::Send(const std::string& method, const std::string& path, const std::string& body,
+                                      const std::string& content_type, const Headers& headers) {
   httplib::Headers h(headers.begin(), headers.end());
-  auto res = c.Get(path, h);
+  httplib::Result res = method == "GET"   ? client_->Get(path, h)
+                        : method == "PUT" ? client_->Put(path, h, body, content_type)
+                        : method == "POST"
+                            ? client_->Post(path, h, body, content_type)
+                            : throw std::invalid_argument("loopback client: no method " + method);
   if (!res) return std::nullopt;
   Reply out;
   out.status = res->status;
@@ -107,6 +119,10 @@ std::optional<Reply> HttpGet(int port, const std::string& path, const Headers& h
   out.headers = ToHeaders(res->headers);
   out.content_type = res->get_header_value("Content-Type");
   return out;
+}
+
+std::optional<Reply> HttpGet(int port, const std::string& path, const Headers& headers) {
+  return HttpClient(port).Send("GET", path, "", "", headers);
 }
 
 ResettingServer::ResettingServer(bool reset) : reset_(reset) {

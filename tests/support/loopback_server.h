@@ -14,7 +14,8 @@
 
 namespace httplib {
 class Server;
-}
+class Client;
+}  // namespace httplib
 
 namespace testsupport {
 
@@ -79,7 +80,23 @@ class HttpServer {
   bool tls_ = false;
 };
 
-// A GET to 127.0.0.1:port; nothing when no whole reply came back (refused, reset, cut short).
+// A connection to 127.0.0.1:port kept open between requests, as a game client keeps it.
+class HttpClient {
+ public:
+  explicit HttpClient(int port, int read_timeout_seconds = 60);
+  ~HttpClient();
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
+  // GET, POST or PUT (`body` and `content_type` for the last two); nothing when no whole reply
+  // came back (refused, reset, cut short).
+  std::optional<Reply> Send(const std::string& method, const std::string& path, const std::string& body = "",
+                            const std::string& content_type = "text/plain", const Headers& headers = {});
+
+ private:
+  std::unique_ptr<httplib::Client> client_;
+};
+
+// One GET on a connection of its own.
 std::optional<Reply> HttpGet(int port, const std::string& path, const Headers& headers = {});
 
 // Accepts connections, reads up to the end of the request head, sends the start of a longer

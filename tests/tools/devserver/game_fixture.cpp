@@ -1,17 +1,13 @@
 #include "game_fixture.h"
 
-#include <httplib.h>
-
 #include "account.pb.h"
+#include "support/loopback_server.h"
 
 namespace gametest {
 
 struct Peer::Connection {
-  explicit Connection(int port) : client("127.0.0.1", port) {
-    client.set_read_timeout(60);
-    client.set_tcp_nodelay(true);
-  }
-  httplib::Client client;
+  explicit Connection(int port) : client(port, 60) {}
+  testsupport::HttpClient client;
 };
 
 Peer::Peer(int port) : http_(std::make_unique<Connection>(port)) {}
@@ -20,7 +16,7 @@ Peer::Peer(Peer&&) noexcept = default;
 
 Answer Peer::PostFrame(const std::string& frame) {
   Answer a;
-  auto res = http_->client.Post("/client", frame, "application/octet-stream");
+  auto res = http_->client.Send("POST", "/client", frame, "application/octet-stream");
   if (!res) return a;
   a.status = res->status;
   a.bytes = res->body;
@@ -42,10 +38,7 @@ Answer Peer::PostFrame(const std::string& frame) {
 }
 
 HttpResult HttpCall(int port, const std::string& method, const std::string& path, const std::string& body) {
-  httplib::Client c("127.0.0.1", port);
-  httplib::Result res = method == "GET"  ? c.Get(path.c_str())
-                        : method == "PUT" ? c.Put(path.c_str(), body, "text/plain")
-                                          : c.Post(path.c_str(), body, "text/plain");
+  auto res = testsupport::HttpClient(port).Send(method == "GET" || method == "PUT" ? method : "POST", path, body);
   if (!res) return {};
   return {res->status, res->body};
 }
