@@ -22,6 +22,7 @@
 #include "protocol/messages.h"
 #include "support/framework_harness.h"
 #include "support/loopback_server.h"
+#include "support/self_signed.h"
 #include "support/table_test_util.h"
 
 namespace {
@@ -341,6 +342,40 @@ TEST_F(TransportE2E, AWholeRunLogsNoPasswordAndNoSessionOrUserId) {
   EXPECT_TRUE(dumps);  // the requests after the login were dumped, ids hidden
   const std::string userDump = " 26 " + std::to_string(user.size()) + " " + std::to_string(static_cast<unsigned char>(user[0])) + " ";
   for (const auto& l : logs) EXPECT_EQ(l.find(userDump), std::string::npos) << l;
+}
+
+TEST_F(TransportE2E, AnHttpsGameServerIsReachedOnlyWithATrustedCertificate) {
+  testsupport::SelfSigned cert("IP:127.0.0.1");
+  devserver::GameOptions o;
+  o.dataDir = dir / "tls";
+  o.referenceFile = tabletest::BuiltReferenceData();
+  o.logTo = nullptr;
+  devserver::GameServer tlsGame(o);
+  testsupport::HttpServer tls(cert.cert.string(), cert.key.string());
+  tlsGame.Mount(tls.server());
+  tls.Start();
+  RuntimeSetting::HttpGameServer = "https://127.0.0.1:" + std::to_string(tls.port());
+  const auto saved = engine::net::Settings();
+
+  // Not trusted: the failed-post path, nothing handled.
+  Register("erin");
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(Logged("certificate"));
+  EXPECT_TRUE(Panel("TipPanel"));
+  EXPECT_FALSE(Panel("WaitingPanel"));
+  EXPECT_TRUE(tlsGame.Log().Entries().empty());
+
+  engine::net::Settings().ca_file = cert.cert.string();
+  Register("erin");
+  Login("erin");
+  ASSERT_TRUE(Settle());
+  std::vector<int32_t> expected{ProtoID::S2CRegister};
+  expected.insert(expected.end(), kLoginOrder.begin(), kLoginOrder.end());
+  EXPECT_EQ(Ids(), expected);
+  engine::net::Settings() = saved;
+  tlsGame.Stop();
+  tls.Stop();
 }
 
 }  // namespace
