@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,7 +57,8 @@ class TransportE2E : public fwtest::World {
     devserver::GameOptions o;
     o.dataDir = dir;
     o.referenceFile = tabletest::BuiltReferenceData();
-    o.logTo = nullptr;
+    serverLog = std::tmpfile();
+    o.logTo = serverLog;
     game = std::make_unique<devserver::GameServer>(o);
     game->Mount(http.server());
     http.Start();
@@ -76,6 +78,7 @@ class TransportE2E : public fwtest::World {
     if (game) game->Stop();
     http.Stop();
     game.reset();
+    if (serverLog) std::fclose(serverLog);
     engine::net::Settings().timeout_seconds = 15.0;
     PlayerSystem::EventRefreshServerTime.UnsubscribeOwner(this);
     HttpGameNetwork::ResetForTests();
@@ -161,7 +164,19 @@ class TransportE2E : public fwtest::World {
   }
   size_t ServerRequests() { return game->Log().Entries().size(); }
 
+  // The server's own request lines.
+  std::string ServerLog() {
+    std::string text;
+    std::fflush(serverLog);
+    std::rewind(serverLog);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, serverLog)) > 0) text.append(buf, n);
+    return text;
+  }
+
   fs::path dir;
+  std::FILE* serverLog = nullptr;
   std::unique_ptr<devserver::GameServer> game;
   testsupport::HttpServer http;
   UIManager* manager = nullptr;
@@ -340,6 +355,12 @@ TEST_F(TransportE2E, AWholeRunLogsNoPasswordAndNoSessionOrUserId) {
     dumps = dumps || l.find(" 8 59 18 64 * * * ") != std::string::npos;
   }
   EXPECT_TRUE(dumps);  // the requests after the login were dumped, ids hidden
+  // Nor does the server's side of the run.
+  const std::string server = ServerLog();
+  EXPECT_NE(server.find("account carol"), std::string::npos) << server;
+  EXPECT_EQ(server.find(kPassword), std::string::npos) << server;
+  EXPECT_EQ(server.find(session), std::string::npos) << server;
+  EXPECT_EQ(server.find(second), std::string::npos) << server;
   const std::string userDump = " 26 " + std::to_string(user.size()) + " " + std::to_string(static_cast<unsigned char>(user[0])) + " ";
   for (const auto& l : logs) EXPECT_EQ(l.find(userDump), std::string::npos) << l;
 }

@@ -339,4 +339,26 @@ TEST_F(Transport, LoginIdsAreKeptRepeatedAndNeverLogged) {
   EXPECT_TRUE(dumped);
 }
 
+TEST_F(Transport, ClearingTheQueueDuringAPostKeepsOnePostAtATime) {
+  MakeTransport();
+  Respond([](const Received& r, testsupport::Reply& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Answer(res, Reply({Record({r.id + 1, {}, {}, 1})}));
+  });
+  HttpGameNetwork::SendMessage(ProtoID::C2SGuideStep, Step(1));
+  HttpGameNetwork::SendMessage(ProtoID::C2SGuideStep, Step(2));
+  ASSERT_TRUE(HttpGameNetwork::IsPosting());
+  HttpGameNetwork::ClearSendMsgBuffer();
+  // Queued while the first post is still out: it waits for that reply, and the reply does not
+  // take it off the queue.
+  HttpGameNetwork::SendMessage(ProtoID::C2SGuideStep, Step(3));
+  ASSERT_TRUE(RunUntil([&] { return handled == 2 && Idle(); }));
+  const auto got = Requests();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].handledBefore, 1);
+  proto::C2SGuideStep second;
+  ASSERT_TRUE(testhelp::Decode(second, got[1].body));
+  EXPECT_EQ(second.guide_step(), 3);
+}
+
 }  // namespace
