@@ -1,5 +1,9 @@
 #include "game/store.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace devserver {
 
 namespace {
@@ -86,12 +90,67 @@ void ExecScript(sqlite3* db, const char* sql) {
   }
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-    Fail(db, "prepare " + std::string(sql));
+namespace {
+
+// Prepared statements kept for reuse, per connection and text: compiling the SQL costs more than
+// running it for the small requests of a game. Statements are only made under a store's lock, so
+// this lock is never contended for long.
+std::mutex cacheMutex;
+std::map<std::pair<sqlite3*, std::string>, std::vector<sqlite3_stmt*>> cache;
+
+sqlite3_stmt* TakeCached(sqlite3* db, std::string_view sql) {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  const auto it = cache.find({db, std::string(sql)});
+  if (it == cache.end() || it->second.empty()) return nullptr;
+  sqlite3_stmt* stmt = it->second.back();
+  it->second.pop_back();
+  return stmt;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+void GiveBack(sqlite3* db, sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  cache[{db, sqlite3_sql(stmt)}].push_back(stmt);
+}
+
+void ForgetConnection(sqlite3* db) {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->first.first != db) {
+      ++it;
+      continue;
+    }
+    for (sqlite3_stmt* stmt : it->second) sqlite3_finalize(stmt);
+    it = cache.erase(it);
+  }
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  stmt_ = TakeCached(db, sql);
+  if (stmt_) {
+    reusable_ = true;
+    return;
+  }
+  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+          SQLITE_OK ||
+      !stmt_) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    Fail(db, "prepare " + std::string(sql));
+  }
+  // Kept for reuse only when its text is the whole key (one statement, nothing behind it).
+  reusable_ = sql == sqlite3_sql(stmt_);
+}
+
+Statement::~Statement() {
+  if (reusable_)
+    GiveBack(db_, stmt_);
+  else
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::Bind(int index, std::int64_t value) {
   if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) Fail(db_, "bind");
@@ -146,13 +205,17 @@ Store::Store(const std::filesystem::path& dir) : file_(dir / "game.sqlite3") {
     ExecScript(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     Migrate();
   } catch (...) {
+    ForgetConnection(db_);
     sqlite3_close(db_);
     db_ = nullptr;
     throw;
   }
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+  ForgetConnection(db_);
+  sqlite3_close(db_);
+}
 
 void Store::Exec(const char* sql) { ExecScript(db_, sql); }
 

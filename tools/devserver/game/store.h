@@ -19,6 +19,8 @@ struct StoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A prepared statement, reused across requests: it goes back to its connection's cache when
+// destroyed. Make statements only inside Store::Write / Store::Read (or before the store is shared).
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
@@ -42,6 +44,7 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool reusable_ = false;
 };
 
 class Store {
