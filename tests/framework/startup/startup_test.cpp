@@ -91,7 +91,9 @@ TEST_F(StartUp, ThePlatformNamePicksTheContentFolder) {
     lines.clear();
     EXPECT_EQ(updater->SelectUri(), *uri != 0);
     EXPECT_EQ(RuntimeSetting::RemoteResourceUri, uri);
-    if (!*uri) EXPECT_NE(std::find(lines.begin(), lines.end(), "Unsupport Platform:Linux"), lines.end());
+    if (!*uri) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "Unsupport Platform:Linux"), lines.end());
+    }
   }
   engine::log::SetSink(nullptr);
   testsupport::UseGameSettings();
