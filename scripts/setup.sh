@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev
   libprotobuf-dev protobuf-compiler
+  librsvg2-dev libcairo2-dev
   xvfb xauth
 )
 

@@ -48,6 +48,12 @@ int Package(const Args& a) {
   return contentc::RunPackageStep(a.Get("src"), a.Get("out"), VersionOf(a), std::cerr);
 }
 
+// --src defaults to the sources of the working folder.
+int Sheet(const Args& a) {
+  if (!a.Has("out") || !a.positional.empty()) return -1;
+  return contentc::RunSheetStep(a.Has("src") ? a.Get("src") : std::string("content"), a.Get("out"), std::cerr);
+}
+
 int FileInfo(const Args& a) {
   if (!a.Has("out") || !a.positional.empty()) return -1;
   return contentc::RunFileInfoStep(a.Has("src") ? a.Get("src") : std::string(), a.Get("out"), VersionOf(a), std::cerr);
@@ -61,6 +67,8 @@ const Step kSteps[] = {
      "package --src <content sources> --out <content output> [--version N]   write the ui, model, effect, "
      "sprite-atlas and sound packages, then res/fileinfo.xml",
      Package},
+    {"sheet", "sheet --out <dir> [--src <content sources>]   write the contact sheet of every sprite atlas, one PNG each",
+     Sheet},
     {"fileinfo", "fileinfo --out <content output> [--src <content sources>] [--version N]   only res/fileinfo.xml",
      FileInfo},
 };

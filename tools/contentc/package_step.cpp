@@ -1,7 +1,5 @@
 #include "package_step.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -104,7 +102,7 @@ int Packages(const fs::path& src, const fs::path& out) {
   ClearKind(out, kAtlasKind);
   for (const auto& file : Sources(src / kAtlasKind.source)) {
     const std::string name = Lower(file.stem().string());
-    DrawnAtlas atlas = DrawAtlas(name, ReadJson(file));
+    DrawnAtlas atlas = DrawAtlas(name, ReadJson(file), file.parent_path());
     engine::content::PackageWriter w;
     w.AddSpriteAtlas(name, std::move(atlas.png), atlas.frames);
     Save(w, Target(out, kAtlasKind, file));
@@ -168,13 +166,28 @@ void WriteFileInfo(const fs::path& src, const fs::path& out, int version) {
 
 int RunPackageStep(const fs::path& src, const fs::path& out, int version, std::ostream& err) {
   try {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     const int n = Packages(src, out);
     WriteFileInfo(src, out, version);
     (void)n;
     return 0;
   } catch (const std::exception& e) {
     err << "contentc package: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int RunSheetStep(const fs::path& src, const fs::path& out, std::ostream& err) {
+  try {
+    const auto files = Sources(src / kAtlasKind.source);
+    if (files.empty()) throw std::runtime_error((src / kAtlasKind.source).string() + ": no sprite atlas sources");
+    fs::create_directories(out);
+    for (const auto& file : files) {
+      const std::string name = Lower(file.stem().string());
+      WriteContactSheet(name, DrawAtlas(name, ReadJson(file), file.parent_path()), out / (name + ".png"));
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    err << "contentc sheet: " << e.what() << "\n";
     return 1;
   }
 }

@@ -43,9 +43,13 @@ class PackageStep : public LoadingTest {
     WriteText(src / "ui/tippanel.json", R"({"name": "TipPanel", "children": [{"name": "Text"}]})");
     WriteText(src / "models/Monster.json", R"({"name": "Monster"})");
     WriteText(src / "spriteatlases/common.json",
-              R"({"sprites": [{"name": "gold", "shape": "circle", "color": "#f5c542", "size": [40, 40],
-                  "label": "金", "outline": "#806000"}, {"name": "bar", "shape": "rect", "color": "#000000",
-                  "size": [30, 10], "border": [2, 2, 2, 2]}]})");
+              R"({"sprites": [{"name": "gold", "size": [40, 40]}, {"name": "bar", "border": [2, 2, 2, 2]}]})");
+    // Left half red, right half blue, so the test can tell where each lands in the frame.
+    WriteText(src / "spriteatlases/common/gold.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">)"
+              R"(<rect width="10" height="20" fill="#ff0000"/><rect x="10" width="10" height="20" fill="#0000ff"/></svg>)");
+    WriteText(src / "spriteatlases/common/bar.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="10"><rect width="30" height="10" fill="#000"/></svg>)");
     WriteText(src / "sounds/button.json", R"({"wave": "square", "notes": [[880, 0.05], [0, 0.02]]})");
     WriteText(src / "versions.json", R"({"res/ui/tippanel.ui": 5})");
     WriteText(out / "res/bins/reference.bytes", "tables");
@@ -89,8 +93,37 @@ TEST_F(PackageStep, WritesEveryKindAndListsEveryFile) {
 
   // The same sources give the same bytes, so unchanged files keep their digest.
   const auto before = Bytes(out / "res/fileinfo.xml");
+  const auto atlasBefore = Bytes(out / "res/spriteatlases/common.spriteatlas");
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Bytes(out / "res/fileinfo.xml"), before);
+  EXPECT_EQ(Bytes(out / "res/spriteatlases/common.spriteatlas"), atlasBefore);
+}
+
+// Sprites are drawn from their SVG at twice their shown size: the description's size (or the
+// SVG's own) doubled, the picture scaled to fill it, the 9-slice edges doubled with it.
+TEST_F(PackageStep, SpritesAreDrawnFromTheirSvgAtTwiceTheShownSize) {
+  std::string err;
+  ASSERT_EQ(Run(&err), 0) << err;
+  auto pkg = engine::content::Package::FromFile(out / "res/spriteatlases/common.spriteatlas");
+  ASSERT_NE(pkg, nullptr);
+  auto atlas = pkg->MainAsset()->As<engine::render::SpriteAtlas>();
+  ASSERT_NE(atlas, nullptr);
+  auto gold = atlas->Get("gold");
+  ASSERT_NE(gold, nullptr);
+  EXPECT_EQ(gold->Width(), 80);   // the description's 40 x 40, not the SVG's 20 x 20
+  EXPECT_EQ(gold->Height(), 80);
+  EXPECT_FALSE(gold->border.Any());
+  const auto& tex = *gold->texture;
+  EXPECT_EQ(tex.PixelRGBA(gold->rect.x + 10, gold->rect.y + 40), 0xff0000ffu);
+  EXPECT_EQ(tex.PixelRGBA(gold->rect.x + 70, gold->rect.y + 40), 0x0000ffffu);
+  auto bar = atlas->Get("bar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->Width(), 60);  // the SVG's own 30 x 10
+  EXPECT_EQ(bar->Height(), 20);
+  EXPECT_EQ(bar->border, (engine::render::Border{4, 4, 4, 4}));
+  EXPECT_EQ(tex.PixelRGBA(bar->rect.x + 30, bar->rect.y + 10), 0x000000ffu);
+  // Frames never touch: the gap between them stays transparent.
+  EXPECT_EQ(tex.PixelRGBA(gold->rect.x + gold->rect.w, gold->rect.y + 40) & 0xff, 0u);
 }
 
 TEST_F(PackageStep, RemovedSourcesLeaveNoPackageBehind) {
@@ -118,20 +151,64 @@ TEST_P(BadSources, FailWithAMessageNamingTheSource) {
 }
 
 const BadSource kBad[] = {
-    {"UnknownShape", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1", "shape": "blob", "size": [8, 8]}]})",
-     "atlas tower, sprite t1: unknown shape \"blob\""},
-    {"BadColour", "spriteatlases/tower.json",
-     R"({"sprites": [{"name": "t1", "color": "red", "size": [8, 8]}]})", "atlas tower, sprite t1: bad colour"},
-    {"NoSize", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1"}]})", "sprite t1: \"size\""},
+    {"MissingSvg", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1", "size": [8, 8]}]})",
+     "tower/t1.svg: no such SVG file"},
+    {"MissingNamedSvg", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1", "svg": "tower/none.svg"}]})",
+     "tower/none.svg: no such SVG file"},
+    {"SvgOutsideTheSources", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1", "svg": "../t1.svg"}]})",
+     "sprite t1: \"svg\" must stay below the atlas sources"},
+    {"NotSvg", "spriteatlases/tower.json", R"({"sprites": [{"name": "t1", "svg": "tower/t1.png"}]})",
+     "sprite t1: \"svg\" must name a .svg file"},
+    {"OldShapeDescription", "spriteatlases/tower.json",
+     R"({"sprites": [{"name": "t1", "shape": "circle", "size": [8, 8]}]})", "sprite t1: unknown key \"shape\""},
     {"TwiceNamed", "spriteatlases/tower.json",
-     R"({"sprites": [{"name": "t1", "size": [8, 8]}, {"name": "t1", "size": [8, 8]}]})", "sprite t1: named twice"},
+     R"({"sprites": [{"name": "t1", "svg": "common/bar.svg"}, {"name": "t1", "svg": "common/bar.svg"}]})",
+     "sprite t1: named twice"},
+    {"BorderWiderThanTheSprite", "spriteatlases/tower.json",
+     R"({"sprites": [{"name": "t1", "svg": "common/bar.svg", "border": [20, 0, 20, 0]}]})",
+     "sprite t1: \"border\" is wider than the sprite"},
+    {"SizeOutOfRange", "spriteatlases/tower.json",
+     R"({"sprites": [{"name": "t1", "svg": "common/bar.svg", "size": [0, 8]}]})", "sprite t1 width must be 1..1024"},
     {"UnknownWave", "sounds/dead.json", R"({"wave": "buzz", "notes": [[100, 0.1]]})", "sound dead: unknown wave"},
     {"NoNotes", "sounds/dead.json", R"({"wave": "sine"})", "sound dead: needs a \"notes\""},
+    {"BadTrack", "sounds/dead.json", R"({"tracks": [{"notes": [[100, 0.1]]}, {"notes": [[100, -1]]}]})",
+     "sound dead, track 2: note out of range"},
+    {"BadDecay", "sounds/dead.json", R"({"tracks": [{"decay": "long", "notes": [[100, 0.1]]}]})",
+     "sound dead, track 1: decay must be"},
     {"TemplateWithoutName", "effects/bomb.json", R"({"children": []})", "bomb.json: every node needs a \"name\""},
     {"NotJson", "models/bullet.json", "{", "bullet.json: is not valid JSON"},
     {"BadVersion", "versions.json", R"({"res/ui/tippanel.ui": "new"})", "version of res/ui/tippanel.ui"},
 };
 INSTANTIATE_TEST_SUITE_P(Loading, BadSources, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sprite whose SVG file is there but unusable fails the build naming the sprite, the file and why.
+struct BadSvg {
+  const char* name;
+  const char* svg;
+  const char* message;  // part of the error, after the file name
+};
+
+class BadSvgs : public PackageStep, public ::testing::WithParamInterface<BadSvg> {};
+
+TEST_P(BadSvgs, FailNamingTheSpriteTheFileAndTheReason) {
+  WriteText(src / "spriteatlases/tower.json", R"({"sprites": [{"name": "t1"}]})");
+  WriteText(src / "spriteatlases/tower/t1.svg", GetParam().svg);
+  std::string err;
+  EXPECT_EQ(Run(&err), 1);
+  EXPECT_NE(err.find("atlas tower, sprite t1: "), std::string::npos) << err;
+  EXPECT_NE(err.find((fs::path("tower") / "t1.svg").string() + ": " + GetParam().message), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(out / "res/spriteatlases/tower.spriteatlas"));
+}
+
+const BadSvg kBadSvg[] = {
+    {"NotXml", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect", "not a usable SVG"},
+    {"NotSvgAtAll", "just text", "not a usable SVG"},
+    {"DrawsNothing", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"></svg>)", "draws nothing"},
+    {"NoSizeAnywhere", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8"/></svg>)",
+     "has no width and height"},
+};
+INSTANTIATE_TEST_SUITE_P(Loading, BadSvgs, ::testing::ValuesIn(kBadSvg),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The sample content the build wrote: every clip of the sound names, every model and the effect
@@ -177,15 +254,17 @@ TEST_F(LoadingTest, BuiltSampleContentPreloads) {
     ASSERT_NE(a, nullptr) << atlas;
     auto sheet = a->As<engine::render::SpriteAtlas>();
     ASSERT_NE(sheet, nullptr) << atlas;
-    // Every sprite its description names, at the size it asks for.
+    // Every sprite its description names, at twice the size it asks for.
     std::ifstream in(fs::path(RAMPARTS_SOURCE_DIR) / "content/spriteatlases" / (std::string(atlas) + ".json"));
     const auto desc = nlohmann::json::parse(in);
     ASSERT_EQ(sheet->Count(), desc["sprites"].size()) << atlas;
     for (const auto& sp : desc["sprites"]) {
       auto sprite = sheet->Get(sp["name"].get<std::string>());
       ASSERT_NE(sprite, nullptr) << atlas << "/" << sp["name"];
-      EXPECT_EQ(sprite->Width(), sp["size"][0].get<int>());
-      EXPECT_EQ(sprite->Height(), sp["size"][1].get<int>());
+      if (sp.contains("size")) {
+        EXPECT_EQ(sprite->Width(), 2 * sp["size"][0].get<int>());
+        EXPECT_EQ(sprite->Height(), 2 * sp["size"][1].get<int>());
+      }
     }
   }
 }
