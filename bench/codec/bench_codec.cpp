@@ -1,6 +1,7 @@
-// Decode and encode of one realistic reference-data file (thousands of rows
-// over the fourteen tables), with our classes and with libprotobuf's, on the
-// same bytes. Prints the peer/ours time ratios at the end.
+// Decode and encode of reference-data files with our classes and with
+// libprotobuf's (plain and with its arena), on the same bytes: a generated
+// file shaped like the game's data, the sample file of this build, and a
+// large one of long texts. Prints the peer/ours time ratios at the end.
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
 
@@ -196,18 +197,79 @@ void BM_EncodePeer(benchmark::State& state) {
 BENCHMARK(BM_EncodePeer);
 
 // The sample reference data of this build, when the content was compiled.
-std::string SampleBytes() {
-  std::ifstream in(std::string(RAMPARTS_BINARY_DIR) + "/content/out/res/bins/reference.bytes", std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+const std::string& SampleBytes() {
+  static const std::string bytes = [] {
+    std::ifstream in(std::string(RAMPARTS_BINARY_DIR) + "/content/out/res/bins/reference.bytes", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  return bytes;
 }
 
+// A text of 20 to 200 bytes, ASCII words and Chinese characters mixed.
+std::string LongText(std::mt19937& rng) {
+  static const char* const kWords[] = {"tower", "arrow", "{0}", "gold", "wave", ", ", "level", "wall"};
+  const size_t want = 20 + rng() % 181;
+  std::string s;
+  while (s.size() < want) {
+    if (rng() % 3 == 0) {
+      const char* c = kChinese[rng() % 3];
+      s.append(c, 3 * (1 + rng() % (std::char_traits<char>::length(c) / 3)));
+    } else {
+      s += kWords[rng() % 8];
+    }
+    s += ' ';
+  }
+  // Cut on a character boundary at or below 200 bytes.
+  size_t n = s.size() < 200 ? s.size() : 200;
+  while (n > 20 && (static_cast<uint8_t>(s[n]) & 0xC0) == 0x80) --n;
+  s.resize(n);
+  return s;
+}
+
+// Several thousand rows in every table, every field present, every text
+// long: the worst case for per-field allocation.
+const std::string& LargeBytes() {
+  static const std::string bytes = [] {
+    std::mt19937 rng(7);
+    peer::Tables t;
+    const auto* d = t.GetDescriptor();
+    const google::protobuf::Reflection* r = t.GetReflection();
+    for (int table = 0; table < d->field_count(); ++table) {
+      const int rows = 2000 + static_cast<int>(rng() % 2000);
+      for (int k = 0; k < rows; ++k) {
+        google::protobuf::Message* row = r->AddMessage(&t, d->field(table));
+        const auto* rd = row->GetDescriptor();
+        const google::protobuf::Reflection* rr = row->GetReflection();
+        for (int f = 0; f < rd->field_count(); ++f) {
+          const google::protobuf::FieldDescriptor* fd = rd->field(f);
+          switch (fd->cpp_type()) {
+            case google::protobuf::FieldDescriptor::CPPTYPE_INT32:
+              rr->SetInt32(row, fd, f == 0 ? k + 1 : static_cast<int32_t>(rng() % (rng() % 2 ? 100 : 1000000)));
+              break;
+            case google::protobuf::FieldDescriptor::CPPTYPE_FLOAT:
+              rr->SetFloat(row, fd, static_cast<float>(rng() % 10000) / 8.0f);
+              break;
+            case google::protobuf::FieldDescriptor::CPPTYPE_STRING: rr->SetString(row, fd, LongText(rng)); break;
+            default: break;
+          }
+        }
+      }
+    }
+    return t.SerializeAsString();
+  }();
+  return bytes;
+}
+
+std::span<const uint8_t> AsSpan(const std::string& b) { return {reinterpret_cast<const uint8_t*>(b.data()), b.size()}; }
+
 void DecodeOursOn(benchmark::State& state, const std::string& file) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const std::span<const uint8_t> bytes = AsSpan(file);
   for (auto _ : state) {
     proto::ReferenceManager root;
     if (!root.Parse(bytes, 0, static_cast<int32_t>(bytes.size()))) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(root.tower_res_size());
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 
 void DecodePeerOn(benchmark::State& state, const std::string& file) {
@@ -216,6 +278,17 @@ void DecodePeerOn(benchmark::State& state, const std::string& file) {
     if (!t.ParseFromString(file)) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(t.tower_res_size());
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+}
+
+void DecodePeerArenaOn(benchmark::State& state, const std::string& file) {
+  for (auto _ : state) {
+    google::protobuf::Arena arena;
+    auto* t = google::protobuf::Arena::CreateMessage<peer::Tables>(&arena);
+    if (!t->ParseFromString(file)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(t->tower_res_size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 
 // Console output as usual, plus the CPU time per run of each benchmark.
@@ -240,11 +313,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (p == ns_.end() || o == ns_.end() || o->second <= 0) return;
       std::printf("%s / %s = %.2f (above 1: ours is faster)\n", peer, ours, p->second / o->second);
     };
-    std::printf("file: %zu bytes\n", FileBytes().size());
+    std::printf("files: generated %zu bytes, sample %zu bytes, large %zu bytes\n", FileBytes().size(),
+                SampleBytes().size(), LargeBytes().size());
     ratio("BM_DecodePeer", "BM_DecodeOurs");
     ratio("BM_DecodePeerArena", "BM_DecodeOurs");
     ratio("BM_EncodePeer", "BM_EncodeOurs");
     ratio("BM_DecodePeerSample", "BM_DecodeOursSample");
+    ratio("BM_DecodePeerArenaSample", "BM_DecodeOursSample");
+    ratio("BM_DecodePeerLarge", "BM_DecodeOursLarge");
+    ratio("BM_DecodePeerArenaLarge", "BM_DecodeOursLarge");
   }
 
  private:
@@ -257,11 +334,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  static const std::string sample = SampleBytes();
-  if (!sample.empty()) {
-    benchmark::RegisterBenchmark("BM_DecodeOursSample", [](benchmark::State& st) { DecodeOursOn(st, sample); });
-    benchmark::RegisterBenchmark("BM_DecodePeerSample", [](benchmark::State& st) { DecodePeerOn(st, sample); });
+  if (!SampleBytes().empty()) {
+    benchmark::RegisterBenchmark("BM_DecodeOursSample", [](benchmark::State& st) { DecodeOursOn(st, SampleBytes()); });
+    benchmark::RegisterBenchmark("BM_DecodePeerSample", [](benchmark::State& st) { DecodePeerOn(st, SampleBytes()); });
+    benchmark::RegisterBenchmark("BM_DecodePeerArenaSample",
+                                 [](benchmark::State& st) { DecodePeerArenaOn(st, SampleBytes()); });
   }
+  benchmark::RegisterBenchmark("BM_DecodeOursLarge", [](benchmark::State& st) { DecodeOursOn(st, LargeBytes()); });
+  benchmark::RegisterBenchmark("BM_DecodePeerLarge", [](benchmark::State& st) { DecodePeerOn(st, LargeBytes()); });
+  benchmark::RegisterBenchmark("BM_DecodePeerArenaLarge",
+                               [](benchmark::State& st) { DecodePeerArenaOn(st, LargeBytes()); });
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
