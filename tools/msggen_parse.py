@@ -34,8 +34,8 @@ extern false float for friend goto if inline int long mutable namespace new noex
 operator or or_eq private protected public register reinterpret_cast requires return short signed sizeof
 static static_assert static_cast struct switch template this thread_local throw true try typedef typeid
 typename union unsigned using virtual void volatile wchar_t while xor xor_eq""".split())
-RESERVED = {"Parse", "Serialize", "ByteSize", "Clear", "IsInitialized", "Print", "PrintTo", "TypeName",
-            "cached_byte_size", "has_flag_0", "has_flag_1", "kTypeName"}
+RESERVED = {"Parse", "ParseFields", "Serialize", "ByteSize", "Clear", "IsInitialized", "Print", "PrintTo",
+            "TypeName", "cached_byte_size", "has_flag_0", "has_flag_1", "kTypeName"}
 
 
 class SchemaError(Exception):

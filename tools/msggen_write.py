@@ -118,6 +118,9 @@ class Emitter:
         h.append(f"{i}{m.name}() = default;")
         h.append("")
         h.append(f"{i}bool Parse(std::span<const uint8_t> buf, int32_t index, int32_t msg_size) override;")
+        h.append(f"{i}// Parse without the Clear, for a fresh or cleared message; depth: how")
+        h.append(f"{i}// many more messages and groups may nest inside.")
+        h.append(f"{i}bool ParseFields(std::span<const uint8_t> buf, int32_t index, int32_t msg_size, int depth);")
         h.append(f"{i}bool Serialize(std::span<uint8_t> buf, int32_t index) const override;")
         h.append(f"{i}int32_t ByteSize() const override;")
         h.append(f"{i}void Clear() override;")
@@ -338,62 +341,54 @@ class Emitter:
         c.append("}")
         c.append("")
 
-        # Parse
+        # Parse: Clear, then the fields. List owners parse each new element
+        # with ParseFields directly: it is fresh, so there is nothing to clear.
         c.append(f"bool {cls}::Parse(std::span<const uint8_t> buf, int32_t index, int32_t msg_size) {{")
         c.append("  Clear();")
-        c.append("  const int64_t end = ParseEnd(index, msg_size);")
-        c.append("  int64_t pos = index;")
-        if lists:
-            tags = ", ".join(str(tag_of(f)) for f in lists)
-            c.append(f"  static constexpr int32_t kListTags[] = {{{tags}}};")
-            c.append(f"  uint32_t counts[{len(lists)}] = {{}};")
-            c.append(f"  CountElements(buf, pos, end, kListTags, counts, {len(lists)});")
-        for k, f in enumerate(lists):
-            c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks(counts[{k}]);")
-            c.append(f"  {f.name}_.reserve(counts[{k}] < 1024 ? counts[{k}] : 1024);")
-        c.append("  while (pos < end) {")
-        c.append("    int32_t rl = 0;")
-        c.append("    const int32_t tag = ReadInt(buf, static_cast<int32_t>(pos), rl);")
-        c.append("    pos += rl;")
-        if fields:
-            c.append("    const int32_t at = static_cast<int32_t>(pos);")
+        c.append("  return ParseFields(buf, index, msg_size, WireReader::kMaxDepth);")
+        c.append("}")
+        c.append("")
+        c.append(f"bool {cls}::ParseFields(std::span<const uint8_t> buf, int32_t index, int32_t msg_size, int depth) {{")
+        c.append("  if (depth < 0) return false;")
+        c.append("  WireReader r(buf, index, msg_size);")
+        for f in lists:
+            c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks;")
+        c.append("  while (r.More()) {")
+        c.append("    const uint32_t tag = r.Tag();")
         c.append("    switch (tag) {")
         for f in fields:
             tag = tag_of(f)
             v = f"{f.name}_"
             c.append(f"      case {tag}: {{")
             if f.kind == "message":
-                t = f.target.cpp()
-                c.append("        const int32_t len = ReadInt(buf, at, rl);")
-                c.append("        pos += rl;")
-                c.append("        if (len < 0 || len > end - pos) return false;")
+                c.append("        int32_t len;")
+                c.append("        if (!r.Length(len)) return false;")
                 c.append(f"        auto& e = {v}.emplace_back({f.name}_blocks.Next());")
-                c.append("        if (len > 0 && !e->Parse(buf, static_cast<int32_t>(pos), len)) return false;")
-                c.append("        pos += len;")
+                c.append("        if (len > 0 && !e->ParseFields(buf, r.Offset(), len, depth - 1)) return false;")
+                c.append("        r.Pass(len);")
                 c.append("        break;")
                 c.append("      }")
                 continue
             word, bit = bit_of(f)
             mask = f"0x{bit:08X}u"
             if f.kind == "string":
-                c.append(f"        if (!ReadStringInto(buf, static_cast<int32_t>(end - pos), at, rl, {v})) {{")
+                c.append(f"        if (!r.String({v})) {{")
                 c.append(f"          {word} &= ~{mask};")
                 c.append("          return false;")
                 c.append("        }")
-            elif f.kind == "bool":
-                c.append(f"        {v} = ReadInt(buf, at, rl) == 1;")
             elif f.kind == "enum":
-                c.append(f"        {v} = static_cast<{f.target.cpp()}>(ReadInt(buf, at, rl));")
+                c.append("        int32_t v;")
+                c.append("        if (!r.Int32(v)) return false;")
+                c.append(f"        {v} = static_cast<{f.target.cpp()}>(v);")
             else:
-                c.append(f"        {v} = {SCALARS[f.kind][3]}(buf, at, rl);")
-            if f.kind != "string":
-                pass
+                reader = {"int32": "Int32", "uint32": "UInt32", "int64": "Int64", "bool": "Bool",
+                          "float": "Float"}[f.kind]
+                c.append(f"        if (!r.{reader}({v})) return false;")
             c.append(f"        {word} |= {mask};")
-            c.append("        pos += rl;")
             c.append("        break;")
             c.append("      }")
         c.append("      default:")
-        c.append("        if (!SkipUnknown(buf, pos, end, tag)) return false;")
+        c.append("        if (!r.SkipField(tag, depth)) return false;")
         c.append("        break;")
         c.append("    }")
         c.append("  }")

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,37 +15,43 @@
 #include <vector>
 
 #include "data/codec/varint.h"
+#include "data/codec/wire_reader.h"
 #include "engine/log/log.h"
 
 // Elements decoded into a list come from shared blocks: one allocation
-// per block instead of one per element. Each element's pointer shares
-// ownership of its block, so an element outlives the list that read it.
+// per block instead of one per element, and only the elements taken are
+// ever constructed. Each element's pointer shares ownership of its block,
+// so an element outlives the list that read it.
 template <class T>
 class ElementBlocks {
  public:
-  // expected: how many elements a first look at the bytes found (a hint).
-  explicit ElementBlocks(uint32_t expected = 0) : expected_(expected) {}
-
   std::shared_ptr<T> Next() {
-    if (used_ == size_) {
-      if (expected_ > 0) {
-        // Capped, so that bytes claiming a huge list cost nothing up front.
-        size_ = expected_ < 1024 ? expected_ : 1024;
-        expected_ = 0;
-      } else {
-        size_ = size_ == 0 ? 4 : (size_ < 64 ? size_ * 2 : 64);
-      }
-      block_ = std::make_shared<T[]>(size_);
-      used_ = 0;
+    if (!block_ || block_->used == block_->capacity) {
+      block_ = std::make_shared<Block>(capacity_);
+      // Blocks grow up to about 64 KiB, below the size malloc maps afresh.
+      if (capacity_ * 2 * sizeof(T) <= 65536) capacity_ *= 2;
     }
-    return std::shared_ptr<T>(block_, &block_[used_++]);
+    T* e = ::new (static_cast<void*>(block_->items + block_->used)) T();
+    ++block_->used;
+    return std::shared_ptr<T>(block_, e);
   }
 
  private:
-  std::shared_ptr<T[]> block_;
-  uint32_t expected_;
-  size_t size_ = 0;
-  size_t used_ = 0;
+  struct Block {
+    explicit Block(size_t n)
+        : capacity(n), items(static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))))) {}
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+      for (size_t i = 0; i < used; ++i) items[i].~T();
+      ::operator delete(items, std::align_val_t(alignof(T)));
+    }
+    size_t capacity;
+    size_t used = 0;
+    T* items;
+  };
+  std::shared_ptr<Block> block_;
+  size_t capacity_ = 8;
 };
 
 class ProtoMessage {
@@ -270,73 +277,6 @@ class ProtoMessage {
   }
 
  protected:
-  // Moves pos past an undeclared field. False when a length-delimited value
-  // has a negative length or runs past end: that is damage, not a field.
-  static bool SkipUnknown(std::span<const uint8_t> buf, int64_t& pos, int64_t end, int32_t tag) {
-    if ((tag & 7) == WIRE_TYPE_LENGTH) {
-      int32_t p;
-      const int32_t len = ReadInt(buf, static_cast<int32_t>(pos), p);
-      if (len < 0 || len > end - pos - p) return false;
-      pos += p + static_cast<int64_t>(len);
-      return true;
-    }
-    pos += GetUnknowFieldValueSize(buf, static_cast<int32_t>(pos), tag);
-    return true;
-  }
-  // Counts, per list tag, the elements between pos and end without
-  // decoding them, so that each list is allocated once. Stops quietly at
-  // anything odd; the real decode then meets it.
-  static void CountElements(std::span<const uint8_t> buf, int64_t pos, int64_t end, const int32_t* tags,
-                            uint32_t* counts, int n) {
-    const int64_t size = static_cast<int64_t>(buf.size());
-    if (end > size) end = size;
-    const uint8_t* p = buf.data();
-    const auto varint = [p, &pos, end](uint64_t& v) { return PeekVarint(p, pos, end, v); };
-    while (pos >= 0 && pos < end) {
-      uint64_t v;
-      if (!varint(v)) return;
-      const int32_t tag = static_cast<int32_t>(static_cast<uint32_t>(v));
-      switch (tag & 7) {
-        case WIRE_TYPE_VARINT:
-          if (!varint(v)) return;
-          break;
-        case WIRE_TYPE_64BIT:
-          pos += SIZE_64BIT;
-          break;
-        case WIRE_TYPE_LENGTH: {
-          if (!varint(v)) return;
-          const int32_t len = static_cast<int32_t>(static_cast<uint32_t>(v));
-          if (len < 0 || len > end - pos) return;
-          for (int i = 0; i < n; ++i) {
-            if (tags[i] == tag) ++counts[i];
-          }
-          pos += len;
-          break;
-        }
-        case WIRE_TYPE_32_BIT:
-          pos += SIZE_32BIT;
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  [[gnu::always_inline]] static bool PeekVarint(const uint8_t* p, int64_t& pos, int64_t end, uint64_t& v) {
-    v = 0;
-    for (int i = 0; i < 10; ++i) {
-      if (pos >= end) return false;
-      const uint8_t b = p[pos++];
-      v |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
-      if (b < 0x80) return true;
-    }
-    v = 0;
-    return true;
-  }
-  // Parse positions run in 64 bits; the end is capped so casts stay exact.
-  static int64_t ParseEnd(int32_t index, int32_t msg_size) {
-    const int64_t end = static_cast<int64_t>(index) + msg_size;
-    return end > INT32_MAX ? INT32_MAX : end;
-  }
   // Console output for Print(): one line per line break of the dump.
   static void PrintText(std::string_view dump);
   static void SerializeTooSmall();

@@ -75,9 +75,9 @@ TEST(Messages, SettlementParseTable) {
       {"unknown length skipped", {0x2A, 0x02, 0x08, 0x00, 0x08, 0x01}, true, true, true, 0, 0},
       {"unknown group markers skip nothing", {0x2B, 0x2C, 0x08, 0x01}, true, true, true, 0, 0},
       {"unknown length past the end fails", {0x08, 0x01, 0x2A, 0x05, 0x00}, false, true, true, 0, 0},
-      {"unknown fixed past the end ends the message", {0x08, 0x01, 0x29, 0x00}, true, true, true, 0, 0},
-      {"ten-byte varint reads as 0", {0x18, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
-       true, false, false, 0, 0},
+      {"unknown fixed past its element fails", {0x08, 0x01, 0x22, 0x02, 0x29, 0x00, 0x18, 0x01}, false, true, true, 0, 1},
+      {"ten continuation bytes fail", {0x18, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+       false, false, false, 0, 0},
       {"string past the end fails", {0x08, 0x01, 0x12, 0x04, 'a', 'b'}, false, true, true, 0, 0},
   };
   for (const auto& c : cases) {
@@ -98,6 +98,7 @@ TEST(Messages, TruncatedValuesRaiseOutOfRange) {
       {0x08, 0x80},           // value cut inside its varint
       {0x80},                 // tag cut
       {0x22},                 // element length missing
+      {0x08, 0x01, 0x29, 0x00},  // unknown fixed value cut
   };
   for (const auto& b : cases) {
     proto::C2SPVPSettlement m;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_cases.h"
 #include "proto/messages.h"
 #include "reference_peer.pb.h"
 
@@ -289,6 +290,45 @@ TEST(Peer, UnknownFieldsAreDroppedByUsKeptByThePeer) {
   EXPECT_EQ(ours.ByteSize(), 2);
   ASSERT_TRUE(p.ParseFromString(b));
   EXPECT_GT(p.ByteSizeLong(), 2u);
+}
+
+TEST(Peer, DamagedFilesAreJudgedAsThePeerJudgesThem) {
+  for (const auto& c : damaged::kCases) {
+    SCOPED_TRACE(c.name);
+    const Bytes b = damaged::FromHex(c.hex);
+    peer::Tables tables;
+    EXPECT_EQ(tables.ParseFromString(ToString(b)), c.peer_ok);
+    proto::ReferenceManager root;
+    bool ok = false;
+    try {
+      ok = root.Parse(b, 0, static_cast<int32_t>(b.size()));
+    } catch (const CodecError&) {
+    }
+    EXPECT_EQ(ok, c.ok);
+    // Whatever we accept the peer accepts, and reads the same.
+    if (!ok) continue;
+    EXPECT_TRUE(c.peer_ok);
+    std::string ours, expected;
+    root.PrintTo(ours);
+    PeerDump(tables, expected);
+    EXPECT_EQ(ours, expected);
+  }
+}
+
+TEST(Peer, GroupNestingLimitsAgree) {
+  for (int groups : {99, 100, 101}) {
+    SCOPED_TRACE(groups);
+    const Bytes row = damaged::NestedGroups(groups);
+    peer::Level peer_row;
+    proto::LevelReference ours;
+    EXPECT_EQ(ours.Parse(row, 0, static_cast<int32_t>(row.size())), peer_row.ParseFromString(ToString(row)));
+    // The same row inside a file (its length fits in two bytes).
+    Bytes file{0x0A, static_cast<uint8_t>((row.size() & 0x7F) | 0x80), static_cast<uint8_t>(row.size() >> 7)};
+    file.insert(file.end(), row.begin(), row.end());
+    peer::Tables tables;
+    proto::ReferenceManager root;
+    EXPECT_EQ(root.Parse(file, 0, static_cast<int32_t>(file.size())), tables.ParseFromString(ToString(file)));
+  }
 }
 
 }  // namespace
