@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "proto/messages.h"
+#include "reference_peer.pb.h"
 
 namespace {
 
@@ -64,6 +66,40 @@ TEST(FuzzSeeds, TheFullSeedHoldsEveryTable) {
   testing::internal::CaptureStdout();
   again.Print();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), first);
+}
+
+// The fuzz targets check this on every input; here on the seeds in every run.
+TEST(FuzzSeeds, WhatWeAcceptLibprotobufAccepts) {
+  const std::filesystem::path dir = std::filesystem::path(RAMPARTS_SOURCE_DIR) / "fuzz" / "corpus" / "codec";
+  int accepted = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    SCOPED_TRACE(entry.path().filename().string());
+    proto::ReferenceManager root;
+    proto::TowerReference row;
+    bool root_ok = false, row_ok = false;
+    try {
+      root_ok = root.Parse(bytes, 0, static_cast<int32_t>(bytes.size()));
+    } catch (const CodecError&) {
+    }
+    try {
+      row_ok = row.Parse(bytes, 0, static_cast<int32_t>(bytes.size()));
+    } catch (const CodecError&) {
+    }
+    if (root_ok) {
+      peer::Tables tables;
+      EXPECT_TRUE(tables.ParseFromString(text));
+      EXPECT_EQ(tables.tower_res_size(), root.tower_res_size());
+      ++accepted;
+    }
+    if (row_ok) {
+      peer::Tower tower;
+      EXPECT_TRUE(tower.ParseFromString(text));
+    }
+  }
+  EXPECT_GE(accepted, 2);
 }
 
 }  // namespace
