@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -101,6 +102,47 @@ void ReadFile(const fs::path& path, DataSet& data, std::vector<std::string>& err
   }
 }
 
+// Why XML cannot hold the text, or nothing.
+const char* Unwritable(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned b = *p;
+    if (b == 0) return "holds a NUL character";
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    // Lead byte: how many bytes follow, its bits, the least code point that needs them.
+    int n;
+    std::uint32_t c, least;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1;
+      c = b & 0x1F;
+      least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2;
+      c = b & 0x0F;
+      least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3;
+      c = b & 0x07;
+      least = 0x10000;
+    } else {
+      return "is not UTF-8";
+    }
+    if (end - p <= n) return "is not UTF-8";
+    for (int i = 1; i <= n; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return "is not UTF-8";
+      c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return "is not UTF-8";
+    if (c == 0xFFFE || c == 0xFFFF) return "holds a character XML cannot hold";
+    p += n + 1;
+  }
+  return nullptr;
+}
+
 void AppendRows(const TableData& table, pugi::xml_node parent) {
   for (const Row& row : table.rows) {
     pugi::xml_node node = parent.append_child(table.info->element.c_str());
@@ -139,6 +181,21 @@ DataSet ReadTableSources(const fs::path& dir, const std::vector<TableInfo>& info
   std::sort(files.begin(), files.end());
   for (const auto& f : files) ReadFile(f, data, errors);
   return data;
+}
+
+std::string FirstUnwritableText(const DataSet& data) {
+  for (const auto& table : data.tables) {
+    for (const Row& row : table.rows) {
+      for (std::size_t i = 0; i < table.info->fields.size(); ++i) {
+        const auto* text = row.values[i] ? std::get_if<std::string>(&*row.values[i]) : nullptr;
+        if (!text) continue;
+        if (const char* why = Unwritable(*text)) {
+          return Where(table, row) + ": field \"" + table.info->fields[i].name + "\": the text " + why;
+        }
+      }
+    }
+  }
+  return {};
 }
 
 void WriteTableDocument(const DataSet& data, std::ostream& out) {

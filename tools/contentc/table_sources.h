@@ -16,6 +16,11 @@ namespace contentc {
 DataSet ReadTableSources(const std::filesystem::path& dir, const std::vector<TableInfo>& infos,
                          std::vector<std::string>& errors);
 
+// The first text XML cannot hold, even escaped: a NUL, bytes that are not UTF-8, U+FFFE or
+// U+FFFF. Empty when every text can be written (control characters are written as character
+// references, which ReadTableSources reads back); else "TowerReference row 3: field "x": ...".
+std::string FirstUnwritableText(const DataSet& data);
+
 // Writes all rows as one document, tables in field-number order.
 void WriteTableDocument(const DataSet& data, std::ostream& out);
 

@@ -65,6 +65,12 @@ int RunDumpStep(const fs::path& file, const fs::path& outDir, std::ostream& out,
     log << "error: " << file.string() << ": " << error << "\n";
     return 1;
   }
+  // A text is written whole or not at all.
+  error = FirstUnwritableText(data);
+  if (!error.empty()) {
+    log << "error: " << file.string() << ": " << error << "\n";
+    return 1;
+  }
   if (outDir.empty()) {
     WriteTableDocument(data, out);
     return out ? 0 : 1;

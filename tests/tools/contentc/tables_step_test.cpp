@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "data/tables/global_config.h"
+#include "proto/messages.h"
+#include "table_binding.h"
+#include "table_sources.h"
 #include "table_step.h"
 #include "support/table_test_util.h"
 
@@ -95,6 +98,59 @@ TEST(TableCompiler, ADamagedFileDoesNotDump) {
   std::ostringstream out, log;
   EXPECT_EQ(contentc::RunDumpStep(dir.path() / "cut.bytes", {}, out, log), 1);
   EXPECT_NE(log.str().find("cut.bytes"), std::string::npos) << log.str();
+}
+
+// Texts the dump must carry whole: control characters come back from their character
+// references; a NUL or bytes that are not UTF-8 stop the dump, naming the row and field.
+TEST(TableCompiler, TextsAreDumpedWholeOrNotAtAll) {
+  const auto file_with = [](const std::string& text, const fs::path& dir) {
+    proto::ReferenceManager root;
+    auto row = root.add_language_res();
+    row->set_id(1);
+    row->set_english_name("plain");
+    auto second = root.add_language_res();
+    second->set_id(2);
+    second->set_chinese_name(text);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(root.ByteSize()));
+    EXPECT_TRUE(root.Serialize(bytes, 0));
+    WriteText(dir / "reference.bytes", std::string(bytes.begin(), bytes.end()));
+    return bytes;
+  };
+  {
+    ScratchDir dir, dumped;
+    const auto bytes = file_with("a\x01" "b\tc\nd\re <&\"> \x1f \xE7\xAE\xAD", dir.path());
+    std::ostringstream out, log;
+    ASSERT_EQ(contentc::RunDumpStep(dir.path() / "reference.bytes", dumped.path(), out, log), 0) << log.str();
+    std::vector<std::string> errors;
+    const contentc::DataSet back = contentc::ReadTableSources(dumped.path(), contentc::TableInfos(), errors);
+    ASSERT_TRUE(errors.empty()) << Joined(errors);
+    EXPECT_EQ(contentc::EncodeReferenceData(back), bytes);
+  }
+  const struct {
+    std::string text;
+    const char* why;
+  } refused[] = {
+      {std::string("a\0b", 3), "holds a NUL character"},
+      {"a\xFF", "is not UTF-8"},
+      {"\xC0\x80", "is not UTF-8"},          // an over-long NUL
+      {"\xED\xA0\x80", "is not UTF-8"},      // a surrogate
+      {"\xE7\xAE", "is not UTF-8"},          // cut inside a character
+      {"\xEF\xBF\xBF", "holds a character XML cannot hold"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.why);
+    ScratchDir dir, dumped;
+    file_with(r.text, dir.path());
+    for (const bool to_folder : {true, false}) {
+      std::ostringstream out, log;
+      EXPECT_EQ(contentc::RunDumpStep(dir.path() / "reference.bytes", to_folder ? dumped.path() : fs::path(), out, log), 1);
+      EXPECT_NE(log.str().find(std::string("LanguageReference row 2: field \"chinese_name\": the text ") + r.why),
+                std::string::npos)
+          << log.str();
+      EXPECT_TRUE(out.str().empty());
+    }
+    EXPECT_FALSE(fs::exists(dumped.path() / "language.xml"));
+  }
 }
 
 struct BadSource {
