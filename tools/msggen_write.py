@@ -356,16 +356,27 @@ class Emitter:
         c.append("  while (r.More()) {")
         c.append("    const uint32_t tag = r.Tag();")
         c.append("    switch (tag) {")
-        for f in fields:
+        # Fields arrive in number order: after each one, a look for the tag
+        # of the next (for a list, another element) jumps straight there,
+        # which a branch predictor follows far better than the switch.
+        follows = [f if f.kind == "message" else (fields[k + 1] if k + 1 < len(fields) else None)
+                   for k, f in enumerate(fields)]
+        targets = {id(t) for t in follows if t is not None}
+        for k, f in enumerate(fields):
             tag = tag_of(f)
             v = f"{f.name}_"
-            c.append(f"      case {tag}: {{")
+            follow = follows[k]
+            then = (f"        if (r.Expect({tag_of(follow)})) goto field_{follow.number};"
+                    if follow is not None else None)
+            c.append(f"      case {tag}:")
+            c.append(f"      field_{f.number}: {{" if id(f) in targets else "      {")
             if f.kind == "message":
                 c.append("        int32_t len;")
                 c.append("        if (!r.Length(len)) return false;")
                 c.append(f"        auto& e = {v}.emplace_back({f.name}_blocks.Next());")
                 c.append("        if (len > 0 && !e->ParseFields(buf, r.Offset(), len, depth - 1)) return false;")
                 c.append("        r.Pass(len);")
+                c.append(then)
                 c.append("        break;")
                 c.append("      }")
                 continue
@@ -385,6 +396,8 @@ class Emitter:
                           "float": "Float"}[f.kind]
                 c.append(f"        if (!r.{reader}({v})) return false;")
             c.append(f"        {word} |= {mask};")
+            if then:
+                c.append(then)
             c.append("        break;")
             c.append("      }")
         c.append("      default:")

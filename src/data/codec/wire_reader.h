@@ -57,8 +57,38 @@ class WireReader {
     return TagSlow();
   }
 
+  // Passes the given tag when it comes next (a constant, so this folds to a
+  // compare of one or two bytes).
+  [[gnu::always_inline]] bool Expect(uint32_t tag) {
+    if (tag < 0x80) {
+      if (p_ < limit_ && *p_ == tag) {
+        ++p_;
+        return true;
+      }
+      return false;
+    }
+    if (limit_ - p_ >= 2 && p_[0] == ((tag & 0x7F) | 0x80) && p_[1] == (tag >> 7)) {
+      p_ += 2;
+      return true;
+    }
+    return false;
+  }
+
   [[gnu::always_inline]] bool Varint(uint64_t& v) {
-    if (p_ < limit_ && p_[0] < 0x80) [[likely]] {
+    if (limit_ - p_ >= 2) [[likely]] {
+      const uint64_t b0 = p_[0];
+      if (b0 < 0x80) {
+        v = b0;
+        ++p_;
+        return true;
+      }
+      const uint64_t b1 = p_[1];
+      if (b1 < 0x80) {
+        v = (b0 & 0x7F) | (b1 << 7);
+        p_ += 2;
+        return true;
+      }
+    } else if (p_ < limit_ && p_[0] < 0x80) {
       v = *p_++;
       return true;
     }
