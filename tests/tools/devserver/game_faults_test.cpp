@@ -23,9 +23,9 @@ class GameFaultsTest : public GameServerTest {
     Register(*player, "alice", "pw");
     Login(*player, "alice", "pw");
   }
-  void Use(const std::vector<std::string>& specs) {
+  void Use(const std::vector<std::string>& texts) {
     std::vector<devserver::Fault> list;
-    for (const auto& s : specs) {
+    for (const auto& s : texts) {
       devserver::Fault f;
       std::string error;
       ASSERT_TRUE(devserver::Fault::Parse(s, &f, &error)) << s << ": " << error;
@@ -39,7 +39,7 @@ class GameFaultsTest : public GameServerTest {
   std::unique_ptr<Peer> player;
 };
 
-TEST(GameFaultSpecs, ParseAndRefuse) {
+TEST(GameFaultTexts, ParseAndRefuse) {
   struct Case {
     const char* text;
     bool ok;

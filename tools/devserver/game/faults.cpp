@@ -166,7 +166,7 @@ FaultHits FaultSet::Take(int protoId) {
 }
 
 const char* FaultHelp() {
-  return "  --fault SPEC         misbehave on POST /client (repeatable); SPEC is NAME[=VALUE][@IDS][*COUNT]:\n"
+  return "  --fault F            misbehave on POST /client (repeatable); F is NAME[=VALUE][@IDS][*COUNT]:\n"
          "                       IDS a comma list of request ids (default every id), COUNT how many\n"
          "                       matching requests it hits (default all). NAMEs:\n"
          "    delay=MS           wait MS milliseconds before answering\n"

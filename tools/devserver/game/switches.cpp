@@ -29,7 +29,7 @@ std::string GameUsage() {
              "                       content/out/res/bins/reference.bytes)\n") +
          FaultHelp() +
          "  GET /devserver/log lists the requests answered (JSON lines, no passwords or session ids);\n"
-         "  PUT /devserver/faults replaces the fault switches (one SPEC a line, empty clears them).\n";
+         "  PUT /devserver/faults replaces the fault switches (one F a line, empty clears them).\n";
 }
 
 }  // namespace devserver
