@@ -14,10 +14,13 @@
 
 namespace engine {
 namespace {
-Engine* g_current = nullptr;
-// Live engines in the order they were made: when the current one ends, the newest left takes over.
+// An engine belongs to the thread that made it: other threads (a host's, a worker's) see no
+// current engine, so nothing reached from them can touch one by accident.
+thread_local Engine* g_current = nullptr;
+// Live engines of this thread in the order they were made: when the current one ends, the newest
+// left takes over.
 std::vector<Engine*>& LiveEngines() {
-  static std::vector<Engine*> live;
+  thread_local std::vector<Engine*> live;
   return live;
 }
 constexpr double kMaxDeltaTime = 1.0 / 3.0;  // a stall is not a time jump

@@ -59,7 +59,8 @@ struct RunOptions {
 };
 
 // The engine: scene graph, clock, scheduler, frame loop. One is current at a
-// time (the last one made); nodes and the Time shortcuts use it. Destroying
+// time on the thread that made it (the last one made there; other threads see
+// none); nodes and the Time shortcuts use it. Destroying
 // the engine destroys every node, running OnDisable and OnDestroy, so what
 // those hooks touch must outlive it.
 class Engine {

@@ -11,9 +11,21 @@
 namespace engine::device {
 namespace {
 
-std::unique_ptr<HostBridge>& Global() {
-  static std::unique_ptr<HostBridge> host;
-  return host;
+// Host threads reach the bridge too, so the slot is guarded; the bridge in it is replaced only
+// while no host thread holds it (start-up, tests).
+struct Slot {
+  std::mutex mutex;
+  std::unique_ptr<HostBridge> host;
+};
+
+Slot& Global() {
+  static Slot slot;
+  return slot;
+}
+
+HostBridge* CurrentHost() {
+  std::lock_guard lock(Global().mutex);
+  return Global().host.get();
 }
 
 }  // namespace
@@ -62,20 +74,33 @@ std::size_t HostBridge::DeliverMessages(Engine& engine) {
 }
 
 HostBridge& Host() {
-  auto& host = Global();
-  if (!host) host = std::make_unique<DesktopHost>();
+  HostBridge* host = nullptr;
+  {
+    std::lock_guard lock(Global().mutex);
+    if (!Global().host) Global().host = std::make_unique<DesktopHost>();
+    host = Global().host.get();
+  }
+  // The current engine is per thread: a host thread has none, so only the engine's own thread
+  // touches its frame systems.
   if (Engine* e = Engine::CurrentOrNull()) AttachTo(*e);
   return *host;
 }
 
-void SetHost(std::unique_ptr<HostBridge> host) { Global() = std::move(host); }
+void SetHost(std::unique_ptr<HostBridge> host) {
+  {
+    std::lock_guard lock(Global().mutex);
+    Global().host.swap(host);
+  }
+  // The old bridge goes outside the lock: its destructor may log or reach the bridge.
+  host.reset();
+}
 
 void AttachTo(Engine& engine) {
   static const int key = 0;
   if (engine.HasFrameSystems(&key)) return;
   Engine* e = &engine;
   engine.AddFrameSystem(Phase::Input, &key, [e] {
-    if (Global() && Global()->PendingMessages() > 0) Global()->DeliverMessages(*e);
+    if (HostBridge* host = CurrentHost(); host && host->PendingMessages() > 0) host->DeliverMessages(*e);
   });
 }
 

@@ -50,9 +50,10 @@ class HostMessageReceiver {
   virtual void OnHostMessage(std::string_view method, std::string_view text) = 0;
 };
 
-// The bridge to the application hosting the game. Calls go out at once;
-// messages from the host are queued and handed, on the main thread in the
-// frame's input phase, to the receivers on the active node of that name.
+// The bridge to the application hosting the game. Calls go out at once, from
+// the game's thread; messages from the host are queued (from any thread) and
+// handed, on the engine's thread in the frame's input phase, to the receivers
+// on the active node of that name.
 class HostBridge {
  public:
   virtual ~HostBridge() = default;
@@ -63,9 +64,10 @@ class HostBridge {
   // The named system service, through the context's own lookup.
   virtual HostValue GetSystemService(const HostObject& context, std::string_view service);
 
-  // Host to game. Safe to call from any thread.
+  // Host to game. Safe to call from any thread: it only queues.
   void PostMessage(std::string node_name, std::string method, std::string text);
-  // Hands the queued messages out; returns how many found a receiver.
+  // Hands the queued messages out; returns how many found a receiver. On the
+  // engine's thread.
   std::size_t DeliverMessages(Engine& engine);
   std::size_t PendingMessages() const;
 
@@ -77,11 +79,15 @@ class HostBridge {
   std::deque<Message> queue_;
 };
 
-// The process-wide bridge: the desktop host unless one was set. Reaching it
-// makes the current engine deliver its messages.
+// The process-wide bridge: the desktop host unless one was set. Safe from any
+// thread. Reached on a thread with a current engine, it makes that engine
+// deliver its messages; a host thread has none and attaches nothing, so its
+// messages wait for the game to reach the bridge (or AttachTo) on its thread.
 HostBridge& Host();
+// Replaces the bridge (start-up, tests): not while a host thread holds it.
 void SetHost(std::unique_ptr<HostBridge> host);
 // Delivers the bridge's messages every frame on that engine (once per engine).
+// On the engine's thread.
 void AttachTo(Engine& engine);
 
 // Text of a call for logs: activity.setAnalytics("start_pvp").

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/core/engine.h"
@@ -172,18 +174,65 @@ TEST_F(DeviceTest, MessagesReachOnlyActiveReceiversOfThatNode) {
   EXPECT_EQ(rec->DeliverMessages(engine_), 0u);
 }
 
-TEST_F(DeviceTest, MessagesFromAnotherThreadArriveInAFrame) {
+// A host thread that reaches the bridge itself (the first to do so) and posts while frames run:
+// every message arrives, in order, on the frame's thread in the input phase.
+TEST_F(DeviceTest, MessagesPostedFromAnotherThreadWhileFramesRunArriveInOrderOnTheFrame) {
+  struct Probe : Receiver {
+    std::thread::id frame_thread;
+    bool off_frame = false;
+    void OnHostMessage(std::string_view method, std::string_view text) override {
+      Engine* e = GetEngine();
+      if (std::this_thread::get_id() != frame_thread || !e || !e->InFrame() || e->CurrentPhase() != Phase::Input)
+        off_frame = true;
+      Receiver::OnHostMessage(method, text);
+    }
+  };
+  Node* sdk = Node::Create("SDKManager");
+  auto* r = sdk->AddComponent<Probe>();
+  r->frame_thread = std::this_thread::get_id();
+  AttachTo(engine_);  // start-up attaches the bridge before any host thread runs
+  constexpr int kCount = 2000;
+  std::atomic<bool> go{false};
+  std::thread t([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < kCount; ++i) {
+      Host().PostMessage("SDKManager", "Tick", std::to_string(i));
+      if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  go = true;
+  int frames = 0;
+  std::size_t seen_mid_run = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (r->got.size() < static_cast<std::size_t>(kCount) && std::chrono::steady_clock::now() < deadline) {
+    engine_.StepFrames(1);
+    ++frames;
+    if (seen_mid_run == 0 && !r->got.empty() && r->got.size() < static_cast<std::size_t>(kCount))
+      seen_mid_run = r->got.size();
+  }
+  t.join();
+  engine_.StepFrames(1);
+  ASSERT_EQ(r->got.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(r->got[i], "Tick:" + std::to_string(i)) << i;
+  EXPECT_FALSE(r->off_frame);
+  EXPECT_GT(frames, 1);
+  EXPECT_EQ(Host().PendingMessages(), 0u);
+}
+
+// A host thread that is the first to reach the bridge makes it but leaves the engine alone (its
+// frame systems belong to the frame's thread); what it posted waits, nothing lost, until the game
+// reaches the bridge on its own thread.
+TEST_F(DeviceTest, AHostThreadReachingTheBridgeFirstLeavesTheEngineAlone) {
   Node* sdk = Node::Create("SDKManager");
   auto* r = sdk->AddComponent<Receiver>();
-  HostBridge& host = Host();
-  std::thread t([&] {
-    for (int i = 0; i < 100; ++i) host.PostMessage("SDKManager", "Tick", std::to_string(i));
-  });
+  std::thread t([] { Host().PostMessage("SDKManager", "Early", "1"); });
   t.join();
-  EXPECT_TRUE(r->got.empty());
   engine_.StepFrames(1);
-  ASSERT_EQ(r->got.size(), 100u);
-  EXPECT_EQ(r->got.back(), "Tick:99");
+  EXPECT_TRUE(r->got.empty());
+  EXPECT_EQ(Host().PendingMessages(), 1u);  // the game's first use on its thread attaches it
+  EXPECT_TRUE(r->got.empty());              // not from inside Host()
+  engine_.StepFrames(1);
+  EXPECT_EQ(r->got, std::vector<std::string>{"Early:1"});
 }
 
 }  // namespace
