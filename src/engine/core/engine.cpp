@@ -127,8 +127,14 @@ void Engine::SetFixedStep(double seconds) {
 }
 
 void Engine::Step(double seconds) {
-  std::int64_t frames = static_cast<std::int64_t>(std::ceil(seconds / fixedStep_ - 1e-6));
-  StepFrames(std::max<std::int64_t>(1, frames));
+  // A span that is no number, infinite, or longer than a frame count holds is the caller's
+  // fault: it runs no frame. Zero and negative spans run the one frame a step promises.
+  const double frames = std::ceil(seconds / fixedStep_ - 1e-6);
+  if (!std::isfinite(seconds) || !(frames < 0x1p63)) {
+    log::Error(fmt::format("Step: {} s is no span of frames", seconds));
+    return;
+  }
+  StepFrames(frames < 1 ? 1 : static_cast<std::int64_t>(frames));
 }
 
 void Engine::StepFrames(std::int64_t frames) {

@@ -87,7 +87,8 @@ class Engine {
 
   // ---- loop
   // Headless: runs whole frames of the fixed step covering `seconds` (at
-  // least one frame).
+  // least one frame). NaN, infinite and spans of more frames than an int64
+  // counts are logged and run none.
   void Step(double seconds);
   void StepFrames(std::int64_t frames);
   // One frame of `seconds` real time.

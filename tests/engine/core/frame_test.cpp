@@ -1,11 +1,15 @@
 // Frame order, frame systems and the clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/log/log.h"
 
 namespace {
 
@@ -100,6 +104,42 @@ TEST(Frame, StepRunsWholeFixedFramesAndRendersEach) {
   EXPECT_EQ(e.GetClock().DeltaTime(), 0.0f);
 }
 
+// How many frames a step of each span runs, and whether it is refused with an error.
+TEST(Frame, StepSpansThatCountNoFramesAreRefused) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double seconds;
+    std::int64_t frames;
+    bool error;
+  } cases[] = {
+      {0.25, 3, false},
+      {0.1, 1, false},  // a whole step is one frame, not two
+      {0, 1, false},
+      {-5, 1, false},
+      {std::numeric_limits<double>::denorm_min(), 1, false},
+      {std::numeric_limits<double>::quiet_NaN(), 0, true},
+      {inf, 0, true},
+      {-inf, 0, true},
+      {1e300, 0, true},
+      {std::numeric_limits<double>::max(), 0, true},
+      {1e18, 0, true},  // 1e19 frames: past what an int64 counts
+  };
+  std::vector<std::string> errors;
+  engine::log::SetSink([&](engine::log::Level l, std::string_view t) {
+    if (l == engine::log::Level::Error) errors.emplace_back(t);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    Engine e;
+    e.SetFixedStep(0.1);
+    errors.clear();
+    e.Step(c.seconds);
+    EXPECT_EQ(e.GetClock().FrameCount(), c.frames);
+    EXPECT_EQ(errors.size(), c.error ? 1u : 0u);
+  }
+  engine::log::SetSink(nullptr);
+}
+
 TEST(Frame, RunForAFrameCountWithAndWithoutWindow) {
   Engine e;
   e.GetClock().SetKeepAwake(true);
@@ -162,6 +202,23 @@ TEST(Frame, EnginesEndingOutOfOrderLeaveNoEndedCurrent) {
   b.reset();
   EXPECT_EQ(Engine::CurrentOrNull(), nullptr);
   EXPECT_EQ(Node::Create("orphan"), nullptr);
+}
+
+// An engine is current only on the thread that made it: a host or worker thread that reaches
+// engine code finds none, so it cannot touch the frame's state by accident.
+TEST(Frame, AnotherThreadSeesNoCurrentEngine) {
+  Engine e;
+  std::atomic<bool> sawOne{true};
+  std::atomic<bool> madeNode{true};
+  std::thread t([&] {
+    sawOne = Engine::CurrentOrNull() != nullptr;
+    madeNode = Node::Create("elsewhere") != nullptr;
+  });
+  t.join();
+  EXPECT_FALSE(sawOne);
+  EXPECT_FALSE(madeNode);
+  EXPECT_EQ(Engine::CurrentOrNull(), &e);
+  EXPECT_EQ(e.FindNode("elsewhere"), nullptr);
 }
 
 }  // namespace
