@@ -320,8 +320,8 @@ Sequence& Sequence::InsertCallback(float at, Callback fn) {
     detail::SequenceCore::Item it;
     it.at = std::max(0.0f, at);
     it.callback = std::move(fn);
-    s->items.push_back(std::move(it));
     s->end = std::max(s->end, it.at);
+    s->items.push_back(std::move(it));
   }
   return *this;
 }

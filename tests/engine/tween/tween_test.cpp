@@ -222,6 +222,26 @@ TEST_F(TweenTest, SequenceOfFastMovesOnUnscaledTime) {
   EXPECT_FLOAT_EQ(x, 90);
 }
 
+// A callback inserted past the last tween lengthens the sequence to its time; one inside it
+// leaves the length alone.
+TEST_F(TweenTest, InsertedCallbackPastTheEndLengthensTheSequence) {
+  float v = 0;
+  std::vector<std::string> log;
+  Sequence seq = NewSequence();
+  seq.Append(To([&] { return v; }, [&](float x) { v = x; }, 1, 0.1f))
+      .InsertCallback(0.05f, [&] { log.push_back("inside"); })
+      .InsertCallback(0.5f, [&] { log.push_back("late"); });
+  EXPECT_NEAR(seq.Duration(), 0.5f, 1e-5);
+  bool done = false;
+  seq.OnComplete([&] { log.push_back("seq"); done = true; });
+  Frames(1);
+  Frames(12);  // 0.2 s: the tween is over, the late callback not yet due
+  EXPECT_EQ(log, (std::vector<std::string>{"inside"}));
+  EXPECT_FALSE(done);
+  EXPECT_GT(StepUntil([&] { return done; }), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"inside", "late", "seq"}));
+}
+
 TEST_F(TweenTest, KillingASequenceStopsItsTweens) {
   float v = 0;
   Sequence seq = NewSequence();
