@@ -2,6 +2,7 @@
 // failure when a template is missing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -190,6 +191,79 @@ TEST(Pool, MissingTemplateHandsOutNothing) {
   ASSERT_TRUE(h);
   EXPECT_FALSE(h->Get());
   e.StepFrames(1);
+}
+
+// A plain pool of numbered objects whose give-back can run code, as a copy's teardown can.
+class NumberFactory : public IObjectFactory<int> {
+ public:
+  int CreateObject(bool) override { return next++; }
+  void DestroyObject(int) override {}
+  void ActivateObject(int) override {}
+  void UnActivateObject(int t) override {
+    if (onGoBack) onGoBack(t);
+  }
+  int next = 0;
+  std::function<void(int)> onGoBack;
+};
+
+class Flag : public IAutoRestoreChecker {
+ public:
+  bool due = false;
+  bool Restore() const override { return due; }
+};
+
+TEST(Pool, ManyTakeBacksInOneCheckKeepTheOrder) {
+  constexpr int kOut = 3000;
+  ActiveRestoreObjectPool<int> pool(std::make_shared<NumberFactory>(), kOut);
+  std::vector<std::shared_ptr<Flag>> flags;
+  for (int i = 0; i < kOut; ++i) {
+    flags.push_back(std::make_shared<Flag>());
+    flags.back()->due = i % 3 != 0;
+    pool.Take()->SetRestore(flags.back());
+  }
+  pool.CheckRestore();
+  EXPECT_EQ(pool.IdleCount(), 2000);
+  EXPECT_EQ(pool.ActiveCount(), 1000);
+  // Those still out keep the order they were taken in...
+  ASSERT_EQ(pool.checkList.size(), 1000u);
+  for (int k = 0; k < 1000; ++k) ASSERT_EQ(pool.checkList[k]->Get(), 3 * k) << k;
+  // ...and those back are handed out again in the order they came back.
+  for (int i = 0; i < kOut; ++i) {
+    if (i % 3 != 0) {
+      ASSERT_EQ(pool.Take()->Get(), i) << i;
+    }
+  }
+  EXPECT_EQ(pool.IdleCount(), 0);
+}
+
+TEST(Pool, GivingBackDuringACheckCountsEachObjectOnce) {
+  auto factory = std::make_shared<NumberFactory>();
+  ActiveRestoreObjectPool<int> pool(factory, 10);
+  std::vector<std::shared_ptr<Flag>> flags;
+  std::vector<AutoRestoreHandle<int>> handles;
+  for (int i = 0; i < 4; ++i) {
+    flags.push_back(std::make_shared<Flag>());
+    handles.push_back(pool.Take());
+    handles.back()->SetRestore(flags.back());
+  }
+  flags[0]->due = flags[2]->due = true;
+  AutoRestoreHandle<int> madeMeanwhile;
+  // Object 0 going back gives object 2 back directly and takes a new one (without a checker).
+  factory->onGoBack = [&](int t) {
+    if (t != 0) return;
+    pool.Restore(handles[2]);
+    madeMeanwhile = pool.Take();
+  };
+  pool.CheckRestore();
+  factory->onGoBack = nullptr;
+  EXPECT_EQ(pool.IdleCount(), 1);  // 0 and 2 went back; the new take had 2 from the idle
+  EXPECT_EQ(pool.ActiveCount(), 3);
+  ASSERT_TRUE(madeMeanwhile);
+  std::vector<int> out;
+  for (const auto& h : pool.checkList) out.push_back(h->Get());
+  EXPECT_EQ(out, (std::vector<int>{1, 3, 2}));
+  pool.Restore(handles[2]);  // already back: nothing
+  EXPECT_EQ(pool.ActiveCount(), 3);
 }
 
 TEST(Pool, MissingFactoryThrows) {

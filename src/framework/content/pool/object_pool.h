@@ -73,9 +73,9 @@ class IActiveRestoreObjectPool : public IObjectPool<AutoRestoreHandle<T>> {
 template <class T>
 class BaseObjectPool : public IObjectPool<T> {
  public:
-  BaseObjectPool(std::shared_ptr<IObjectFactory<T>> factory, int maxIdleCount)
-      : factory(std::move(factory)), maxIdleCount(maxIdleCount) {
-    if (!this->factory) throw ObjectPoolExeception("factory can not be null");
+  BaseObjectPool(std::shared_ptr<IObjectFactory<T>> objectFactory, int maxIdle)
+      : factory(std::move(objectFactory)), maxIdleCount(maxIdle) {
+    if (!factory) throw ObjectPoolExeception("factory can not be null");
   }
 
   T Take() override {
@@ -136,8 +136,8 @@ class ActiveRestoreObjectPool : public IActiveRestoreObjectPool<T> {
  public:
   using Handle = AutoRestoreHandle<T>;
 
-  ActiveRestoreObjectPool(std::shared_ptr<IObjectFactory<T>> factory, int maxIdleCount)
-      : baseObjectPool(factory, maxIdleCount), factory(std::move(factory)) {}
+  ActiveRestoreObjectPool(std::shared_ptr<IObjectFactory<T>> objectFactory, int maxIdle)
+      : baseObjectPool(objectFactory, maxIdle), factory(std::move(objectFactory)) {}
 
   Handle Take() override {
     Handle h = std::make_shared<AutoRestoreObject<T>>(baseObjectPool.Take());
@@ -146,17 +146,21 @@ class ActiveRestoreObjectPool : public IActiveRestoreObjectPool<T> {
   }
 
   void CheckRestore() override {
-    // Index walk: Restore may destroy objects whose teardown takes or returns others.
-    for (std::size_t i = 0; i < checkList.size();) {
+    // Index walk: giving an object back may run code that takes or returns others, so a handle
+    // going back leaves an empty slot and the slots are closed up once, after the walk (linear in
+    // the handles out, and their order is kept).
+    ++checking;
+    for (std::size_t i = 0; i < checkList.size(); ++i) {
       Handle h = checkList[i];
+      if (!h) continue;
       const CheckerPtr& checker = h->GetRestore();
-      if (checker && checker->Restore()) {
-        checkList.erase(checkList.begin() + static_cast<std::ptrdiff_t>(i));
+      // The checker may itself have given its handle back or cleared the pool.
+      if (checker && checker->Restore() && i < checkList.size() && checkList[i] == h) {
+        checkList[i] = nullptr;
         baseObjectPool.Restore(h->Get());
-      } else {
-        ++i;
       }
     }
+    if (--checking == 0) std::erase(checkList, nullptr);
   }
 
   void Restore(Handle h) override {
@@ -164,7 +168,10 @@ class ActiveRestoreObjectPool : public IActiveRestoreObjectPool<T> {
     auto it = std::find(checkList.begin(), checkList.end(), h);
     // A handle given back twice returns its object once.
     if (it == checkList.end()) return;
-    checkList.erase(it);
+    if (checking > 0)
+      *it = nullptr;  // the walk closes the slot up
+    else
+      checkList.erase(it);
     baseObjectPool.Restore(h->Get());
   }
 
@@ -176,14 +183,18 @@ class ActiveRestoreObjectPool : public IActiveRestoreObjectPool<T> {
     baseObjectPool.Clear();
     auto taken = std::move(checkList);
     checkList.clear();
+    std::erase(taken, nullptr);  // slots given back during a check
     // The handed-out objects go too, so none of them counts as out any more.
     baseObjectPool.activeCount -= static_cast<int>(taken.size());
     for (auto& h : taken) factory->DestroyObject(h->Get());
   }
 
   BaseObjectPool<T> baseObjectPool;
-  std::vector<Handle> checkList;  // in the order taken
+  std::vector<Handle> checkList;  // in the order taken; empty slots only during a check
   std::shared_ptr<IObjectFactory<T>> factory;
+
+ private:
+  int checking = 0;  // depth of CheckRestore calls under way
 };
 
 }  // namespace Com::ObjectPool::Pool
