@@ -16,8 +16,11 @@ namespace {
 
 using engine::net::HttpRequest;
 
+// A time-out no loopback transfer reaches, even in a loaded sanitizer run.
+constexpr double kGenerous = 30;
+
 // Pumps until the request ends or a generous wall-clock limit passes.
-void RunUntilDone(HttpRequest& req, double limit_seconds = 10) {
+void RunUntilDone(HttpRequest& req, double limit_seconds = 2 * kGenerous) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
   while (!req.IsDone() && std::chrono::steady_clock::now() < end) engine::net::PumpWait(10);
 }
@@ -73,11 +76,11 @@ struct GetCase {
   long status;
   const char* body;        // expected body, or nullptr to skip
   const char* error_part;  // expected part of the error text, or "" for none
+  double timeout = kGenerous;  // short only where the time-out is what is tested
 };
 
 TEST_F(HttpTest, GetOutcomes) {
   engine::net::Settings().max_body_bytes = 100000;
-  engine::net::Settings().timeout_seconds = 0.3;
   const GetCase cases[] = {
       {"/ok", 200, "hello", ""},
       // An error status is a completed transfer: the body is there, no error text.
@@ -85,11 +88,13 @@ TEST_F(HttpTest, GetOutcomes) {
       // Announced length over the cap, and a chunked reply that grows past it.
       {"/big", 200, nullptr, "larger than 100000 bytes"},
       {"/big-chunked", 200, nullptr, "larger than 100000 bytes"},
-      {"/stall", 0, nullptr, "timed out"},
+      {"/stall", 0, nullptr, "timed out", 0.3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto req = HttpRequest::Get(server_.Url(c.path));
+    engine::net::HttpOptions options;
+    options.timeout_seconds = c.timeout;
+    auto req = HttpRequest::Get(server_.Url(c.path), options);
     RunUntilDone(*req);
     ASSERT_TRUE(req->IsDone());
     if (*c.error_part == '\0') {
