@@ -83,19 +83,60 @@ TEST_F(AudioTest, LoopKeepsPlayingUntilStopped) {
   EXPECT_FALSE(s->IsPlaying());
 }
 
+// The sound service plays each effect on one source: a new clip played there silences the one
+// before at once, so only one effect sounds, from its start.
 TEST_F(AudioTest, ANewEffectCutsThePreviousOne) {
+  ASSERT_TRUE(engine::audio::DeviceOpen());
+  auto other = AudioClip::FromBytes("dead", testsupport::SilentWav(0.4));
+  ASSERT_TRUE(other);
+  AudioSource* s = MakeSource(false);
+  s->Play();
+  engine_.Step(0.1);
+  ASSERT_EQ(Mix_Playing(-1), 1);
+  s->Play();  // the same effect again: from its start, still once
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(s->PlaybackTime(), 0.0);
+  engine_.Step(0.1);
+  s->SetClip(other);
+  s->Play();
+  EXPECT_TRUE(s->IsPlaying());
+  EXPECT_EQ(s->Clip(), other);
+  EXPECT_EQ(s->PlaybackTime(), 0.0);
+  EXPECT_EQ(Mix_Playing(-1), 1);  // the first effect no longer sounds
+  ASSERT_GE(s->Channel(), 0);
+  EXPECT_EQ(Mix_GetChunk(s->Channel()), other->Chunk());
+  // And it ends on its own length, not the first clip's.
+  engine_.Step(0.45);
+  EXPECT_FALSE(s->IsPlaying());
+}
+
+// A channel the mixer finished early may be handed to another source; the first source stopping
+// afterwards must not silence what now plays there.
+TEST_F(AudioTest, AChannelHandedOnIsNotSilencedByItsFormerSource) {
   AudioSource* first = MakeSource(false);
   AudioSource* second = MakeSource(false);
   first->Play();
   const int ch = first->Channel();
-  first->Stop();
+  ASSERT_GE(ch, 0);
+  Mix_HaltChannel(ch);  // the mixer is done with it before the source's own clock says so
   second->Play();
-  // The freed channel may go to the second source; stopping the first again
-  // must not silence it.
+  ASSERT_EQ(second->Channel(), ch);
+  EXPECT_TRUE(first->IsPlaying());
   first->Stop();
   EXPECT_TRUE(second->IsPlaying());
-  EXPECT_TRUE(Mix_Playing(second->Channel()));
-  (void)ch;
+  EXPECT_TRUE(Mix_Playing(ch));
+  // Nor does the first one's own end of clip.
+  first->Play();
+  const int ch2 = first->Channel();
+  ASSERT_GE(ch2, 0);
+  Mix_HaltChannel(ch2);
+  AudioSource* third = MakeSource(false);
+  third->Play();
+  ASSERT_EQ(third->Channel(), ch2);
+  engine_.Step(0.55);  // past the clip's length: the first source ends by itself
+  EXPECT_FALSE(first->IsPlaying());
+  third->Stop();
+  second->Stop();
 }
 
 TEST_F(AudioTest, StateTable) {

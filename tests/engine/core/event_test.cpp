@@ -24,12 +24,35 @@ struct LogCapture {
   ~LogCapture() { engine::log::SetSink(nullptr); }
 };
 
-TEST(Event, RaiseWithNoSubscriberDoesNothing) {
-  engine::Event<> e0;
-  engine::Event<int, const std::string&, double> e3;
-  e0.Raise();
-  e3.Raise(1, "x", 2.0);
-  EXPECT_TRUE(e3.Empty());
+// A raise nobody hears is lost, not kept for later: a handler subscribed afterwards hears only
+// later raises, and an event emptied by unsubscribing or by Clear calls nobody.
+TEST(Event, RaiseWithNoSubscriberIsLostNotKept) {
+  engine::Event<int, const std::string&, double> ev;
+  std::vector<std::string> heard;
+  auto hear = [&](int v, const std::string& s, double d) {
+    heard.push_back(std::to_string(v) + s + std::to_string(static_cast<int>(d)));
+  };
+  ev.Raise(1, "x", 2.0);
+  const auto id = ev.Subscribe(hear);
+  EXPECT_TRUE(heard.empty());
+  ev.Raise(2, "y", 3.0);
+  EXPECT_EQ(heard, std::vector<std::string>{"2y3"});
+  ev.Unsubscribe(id);
+  ev.Raise(3, "z", 4.0);
+  ev.Subscribe(hear);
+  ev.Subscribe(hear);
+  ev.Clear();
+  ev.Raise(4, "w", 5.0);
+  EXPECT_EQ(heard, std::vector<std::string>{"2y3"});
+  EXPECT_TRUE(ev.Empty());
+
+  engine::Event<> none;
+  none.Raise();
+  int calls = 0;
+  none.Subscribe([&] { ++calls; });
+  EXPECT_EQ(calls, 0);
+  none.Raise();
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(Event, HandlersRunInSubscriptionOrderAndUnsubscribeByOwner) {
