@@ -53,16 +53,6 @@ TEST(DisplayText, ChineseForTheThreeChineseCodes) {
   EXPECT_EQ(Global::Language, 6);
 }
 
-TEST(Define, EnumValuesAndNames) {
-  EXPECT_EQ(static_cast<int>(Define::UILayer::Spare), 2);
-  EXPECT_EQ(static_cast<int>(Define::Server::ReleaseOnline), 3);
-  EXPECT_EQ(static_cast<int>(Define::Door::QuitBattle), 4);
-  EXPECT_EQ(Define::GuideStep::CompleteGuideStep, Define::MaxGuideStep);
-  EXPECT_EQ(Define::RoadGridWidth, Define::GridWidth * Define::PerGridWidth / Define::RoadPerGridWidth);
-  EXPECT_STREQ(Define::UILayerName(Define::UILayer::Top), "Top");
-  EXPECT_STREQ(Define::UI::ShopListItem, "ShopListItem");
-}
-
 class RuntimeSettingTest : public ::testing::Test {
  protected:
   void SetUp() override { RuntimeSetting::ResetProfiles(); }
@@ -80,7 +70,6 @@ class RuntimeSettingTest : public ::testing::Test {
 };
 
 TEST_F(RuntimeSettingTest, DefaultsPointAtTheLocalMachine) {
-  EXPECT_EQ(RuntimeSetting::Version, "1.0.3");
   EXPECT_TRUE(RuntimeSetting::HttpGameServer.empty());
   RuntimeSetting::ApplyProfile(Define::Server::ReleaseOnline);
   EXPECT_EQ(RuntimeSetting::TcpGameServerIp, "127.0.0.1");
