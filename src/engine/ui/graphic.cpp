@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "engine/log/log.h"
 #include "engine/render/draw.h"
 #include "engine/ui/assets.h"
 #include "engine/ui/canvas.h"
@@ -111,6 +112,35 @@ void Shadow::ReadFields(const nlohmann::json& j) {
 
 void Image::SetFillAmount(float f) { fill_amount_ = std::clamp(f, 0.0f, 1.0f); }
 
+// Atlases are registered once the content is loaded, which can be after the templates that name
+// their sprites were read; such a sprite is looked up again when the image is drawn.
+void Image::SetSpriteByName(const std::string& atlas, const std::string& name) {
+  sprite_ = nullptr;
+  pending_atlas_.clear();
+  pending_sprite_.clear();
+  if (atlas.empty() || name.empty()) {
+    log::Error("sprite \"" + atlas + "/" + name + "\": expected atlas/sprite");
+    return;
+  }
+  if (!SpriteAtlases::Get(atlas)) {
+    pending_atlas_ = atlas;
+    pending_sprite_ = name;
+    return;
+  }
+  sprite_ = SpriteAtlases::Find(atlas, name);
+}
+
+bool Image::ResolvePendingSprite() {
+  if (pending_sprite_.empty()) return true;
+  if (!SpriteAtlases::Get(pending_atlas_)) return false;
+  sprite_ = SpriteAtlases::Find(pending_atlas_, pending_sprite_);  // logs a name the atlas lacks, once
+  pending_atlas_.clear();
+  pending_sprite_.clear();
+  if (pending_native_size_) SetNativeSize();
+  pending_native_size_ = false;
+  return true;
+}
+
 void Image::SetNativeSize() {
   if (!sprite_) return;
   auto* rt = GetRectTransform();
@@ -125,6 +155,7 @@ Vec2 Image::PreferredSize() const {
 }
 
 void Image::Draw(DrawContext& ctx) {
+  if (!ResolvePendingSprite()) return;
   auto* rt = GetRectTransform();
   Node* n = GetNode();
   if (!rt || !n) return;
@@ -200,9 +231,16 @@ void Image::ReadFields(const nlohmann::json& j) {
   Graphic::ReadFields(j);
   if (j.is_object() && j.contains("sprite")) {
     const auto& s = j["sprite"];
-    if (s.is_string() && !s.get<std::string>().empty()) sprite_ = SpriteAtlases::Find(s.get<std::string>());
-    else if (s.is_object())
-      sprite_ = SpriteAtlases::Find(s.value("atlas", std::string()), s.value("name", std::string()));
+    if (s.is_string() && !s.get<std::string>().empty()) {
+      const std::string both = s.get<std::string>();
+      const auto slash = both.find('/');
+      SetSpriteByName(slash == std::string::npos ? std::string() : both.substr(0, slash),
+                      slash == std::string::npos ? both : both.substr(slash + 1));
+    } else if (s.is_object()) {
+      const auto atlas = s.find("atlas"), name = s.find("name");
+      SetSpriteByName(atlas != s.end() && atlas->is_string() ? atlas->get<std::string>() : std::string(),
+                      name != s.end() && name->is_string() ? name->get<std::string>() : std::string());
+    }
   }
   fields::GetEnum(j, "type", type_, kTypeNames);
   fields::GetEnum(j, "fillMethod", fill_method_, kFillNames);
@@ -211,7 +249,10 @@ void Image::ReadFields(const nlohmann::json& j) {
   if (fields::Get(j, "fillAmount", f)) SetFillAmount(f);
   fields::Get(j, "preserveAspect", preserve_aspect_);
   if (fields::Get(j, "pixelsPerUnitMultiplier", f)) SetPixelsPerUnitMultiplier(f);
-  if (j.is_object() && j.value("nativeSize", false)) SetNativeSize();
+  if (j.is_object() && j.contains("nativeSize") && j["nativeSize"].is_boolean() && j["nativeSize"].get<bool>()) {
+    if (HasPendingSprite()) pending_native_size_ = true;
+    else SetNativeSize();
+  }
 }
 
 // ---- Text

@@ -72,7 +72,14 @@ class Image : public Cloneable<Image, Graphic> {
   enum class FillMethod { Horizontal, Vertical };
 
   const std::shared_ptr<render::Sprite>& GetSprite() const { return sprite_; }
-  void SetSprite(std::shared_ptr<render::Sprite> s) { sprite_ = std::move(s); }
+  void SetSprite(std::shared_ptr<render::Sprite> s) {
+    sprite_ = std::move(s);
+    pending_atlas_.clear();
+    pending_sprite_.clear();
+  }
+  // A template's sprite whose atlas was not registered when the template was read: the image
+  // takes it when the atlas is there and draws nothing until then.
+  bool HasPendingSprite() const { return !pending_sprite_.empty(); }
   Type GetType() const { return type_; }
   void SetType(Type t) { type_ = t; }
   bool PreserveAspect() const { return preserve_aspect_; }
@@ -95,7 +102,12 @@ class Image : public Cloneable<Image, Graphic> {
   void ReadFields(const nlohmann::json& j) override;
 
  private:
+  void SetSpriteByName(const std::string& atlas, const std::string& name);
+  bool ResolvePendingSprite();
+
   std::shared_ptr<render::Sprite> sprite_;
+  std::string pending_atlas_, pending_sprite_;
+  bool pending_native_size_ = false;
   Type type_ = Type::Simple;
   bool preserve_aspect_ = false;
   float fill_amount_ = 1;

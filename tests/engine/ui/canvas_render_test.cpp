@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/driver.h"
 #include "engine/ui/assets.h"
@@ -121,6 +123,55 @@ TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayAndGuideMask) {
     }
   EXPECT_GT(white, 200);
   EXPECT_GT(black, 200);
+  SpriteAtlases::Clear();
+}
+
+// Templates are read before the content's atlases are registered: an image naming a sprite of
+// an atlas not there yet draws nothing (not a white box), then takes the sprite, at its native
+// size when the template asked for it, on the first frame after the atlas arrives.
+TEST_F(CanvasRenderTest, TemplateSpriteWaitsForItsAtlas) {
+  SpriteAtlases::Clear();
+  ui_->clear_color = Color::FromBytes(40, 120, 40);
+  auto tmpl = Node::CreateDetached("Badge");
+  nlohmann::json rt = {{"sizeDelta", {10, 10}}};
+  tmpl->AddComponentByName("RectTransform", &rt);
+  nlohmann::json img = {{"sprite", "late/red"}, {"nativeSize", true}};
+  tmpl->AddComponentByName("Image", &img);
+  ASSERT_TRUE(tmpl->GetComponent<Image>()->HasPendingSprite());
+  Node* inst = Instantiate(*tmpl, canvas_node_);
+  auto* image = inst->GetComponent<Image>();
+  ASSERT_TRUE(image->HasPendingSprite());
+  auto& r = ui_->Renderer();
+  engine_->StepFrames(1);
+  EXPECT_EQ(r.ReadPixel(640, 360) >> 8, 0x287828u) << "nothing drawn while the atlas is missing";
+  EXPECT_EQ(image->GetSprite(), nullptr);
+
+  auto atlas = std::make_shared<render::SpriteAtlas>("late");
+  atlas->AddWhole("red", render::Texture::Solid(40, 30, 0xff0000ff));
+  SpriteAtlases::Register("late", atlas);
+  engine_->StepFrames(1);
+  r.ReadPixel(0, 0);  // headless frames are drawn when read
+  ASSERT_NE(image->GetSprite(), nullptr);
+  EXPECT_FALSE(image->HasPendingSprite());
+  EXPECT_EQ(inst->GetComponent<RectTransform>()->Size(), (Vec2{40, 30}));
+  engine_->StepFrames(1);
+  EXPECT_EQ(r.ReadPixel(640 + 15, 360) >> 8, 0xff0000u);
+  EXPECT_EQ(r.ReadPixel(640 + 25, 360) >> 8, 0x287828u);
+
+  // A sprite set in code wins over a name still waiting; a registered atlas without the name
+  // leaves the image empty for good.
+  Node* other = Instantiate(*tmpl, canvas_node_);
+  auto* second = other->GetComponent<Image>();
+  SpriteAtlases::Unregister("late");
+  nlohmann::json missing = {{"sprite", "late/none"}};
+  second->ReadFields(missing);
+  EXPECT_TRUE(second->HasPendingSprite());
+  second->SetSprite(atlas->Get("red"));
+  EXPECT_FALSE(second->HasPendingSprite());
+  SpriteAtlases::Register("late", atlas);
+  second->ReadFields(missing);
+  EXPECT_FALSE(second->HasPendingSprite());
+  EXPECT_EQ(second->GetSprite(), nullptr);
   SpriteAtlases::Clear();
 }
 
