@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
                &opts.packaged);
   parser.Value("--content", "DIR", "readable scenes and UI templates, scenes/ and ui/ (default: the packaged data)",
                &opts.content);
-  parser.Flag("--log", "write the platform log and the game log", &opts.log);
+  parser.Flag("--log", "write the information log and the game log (errors are always written)", &opts.log);
   parser.Value("--server", "PROFILE", "server profile: office, home, debug or release", &opts.server);
   parser.Value("--font", "FILE", "UI font file (default: RAMPARTS_FONT, else fontconfig's Chinese font)",
                &opts.font);

@@ -25,7 +25,6 @@ void Info(std::string_view text) {
 }
 
 void Error(std::string_view text) {
-  if (!g_enabled) return;
   Write(Level::Error, stderr, "[error] ", text);
 }
 

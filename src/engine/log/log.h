@@ -4,7 +4,8 @@
 
 namespace engine::log {
 
-// Platform log: follows the switch the game sets at start-up.
+// Platform log. Information lines follow the switch the game sets at start-up; error lines are
+// always written, so a failure shows whatever the switch.
 void SetEnabled(bool on);
 bool Enabled();
 void Info(std::string_view text);
@@ -15,8 +16,8 @@ void Console(std::string_view text);
 
 enum class Level { Info, Error, Console };
 
-// Every line also goes to the sink when one is set (tests read the log this
-// way). The sink sees platform lines only while the log is enabled.
+// Every line written also goes to the sink when one is set (tests read the
+// log this way).
 using Sink = std::function<void(Level, std::string_view)>;
 void SetSink(Sink sink);
 

@@ -90,16 +90,16 @@ void AssetLoader::ReadBuiltinResourceList() {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  if (!BuiltinResourceList->ReadFromXml(text.str())) MDebug::LogError("damaged resource list " + path);
+  if (!BuiltinResourceList->ReadFromXml(text.str())) engine::log::Error("damaged resource list " + path);
 }
 
 KwelPtr AssetLoader::SmartCreateKwel(const std::string& path) {
   if (!RemoteResourceList || RemoteResourceList->GetCount() == 0) {
-    MDebug::LogError("no resource list to load " + path);
+    engine::log::Error("no resource list to load " + path);
     return nullptr;
   }
   if (!XmlResourceList::IsSafePath(path)) {
-    MDebug::LogError("Resource path refused: " + path);
+    engine::log::Error("Resource path refused: " + path);
     return nullptr;
   }
   const XmlResourceList::Item* remote = RemoteResourceList->GetItem(path);
@@ -130,7 +130,7 @@ engine::Routine AssetLoader::DownLoadRemoteResourceList() {
   if (loader->Error().empty()) {
     auto list = std::make_shared<XmlResourceList>();
     const std::string text = loader->Text();
-    if (!list->ReadFromXml(text)) MDebug::LogError("resource list is no XML: " + url);
+    if (!list->ReadFromXml(text)) engine::log::Error("resource list is no XML: " + url);
     RemoteResourceList = std::move(list);
     MDebug::Log(text);
   } else {
@@ -187,7 +187,7 @@ engine::Routine AssetLoader::LoadUI(std::string path, float size) {
   if (auto package = OpenPackage(loader)) {
     const auto& assets = package->LoadAllAssets();
     if (assets.empty()) {
-      MDebug::LogError("empty content package " + path);
+      engine::log::Error("empty content package " + path);
     } else {
       MDebug::Log(assets.front()->Name() + " " + path);
       UICacheAssets[XmlResourceList::Lower(path)] = assets.front();
@@ -241,7 +241,7 @@ std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> AssetLoader::Ge
     const std::size_t slash = path.find_last_of('/');
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
     if (file.size() <= 6) {
-      MDebug::LogError("sound package without a name: " + path);
+      engine::log::Error("sound package without a name: " + path);
       continue;
     }
     const std::string name = file.substr(0, file.size() - 6);

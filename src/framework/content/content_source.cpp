@@ -8,11 +8,11 @@
 
 #include "engine/content/node_template.h"
 #include "engine/core/node.h"
+#include "engine/log/log.h"
 #include "engine/platform/paths.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/assets.h"
 #include "framework/content/asset_loader.h"
-#include "framework/core/mdebug.h"
 
 namespace {
 std::map<std::string, std::shared_ptr<engine::Node>>& Kept() {
@@ -48,24 +48,24 @@ std::shared_ptr<engine::Node> LoadUITemplate(const std::string& name) {
   if (auto it = Kept().find(key); it != Kept().end()) return it->second;
   // Names come from code, but keep them from naming files outside the folder anyway.
   if (!SafeName(key)) {
-    MDebug::LogError("UI template name refused: " + name);
+    engine::log::Error("UI template name refused: " + name);
     return nullptr;
   }
   const auto path = ContentSourceRoot() / "ui" / (key + ".json");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    MDebug::LogError("UI template not found: " + path.string());
+    engine::log::Error("UI template not found: " + path.string());
     return nullptr;
   }
   auto doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded()) {
-    MDebug::LogError("UI template is not valid JSON: " + path.string());
+    engine::log::Error("UI template is not valid JSON: " + path.string());
     return nullptr;
   }
   std::string error;
   auto tree = engine::content::BuildNodeTemplate(doc, &error);
   if (!tree) {
-    MDebug::LogError("UI template " + path.string() + ": " + error);
+    engine::log::Error("UI template " + path.string() + ": " + error);
     return nullptr;
   }
   Kept()[key] = tree;

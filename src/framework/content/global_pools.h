@@ -5,9 +5,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/log/log.h"
 #include "framework/content/asset_loader.h"
 #include "framework/core/global.h"
-#include "framework/core/mdebug.h"
 #include "framework/content/pool/vokt.h"
 #include "framework/core/type_name.h"
 
@@ -16,7 +16,7 @@ namespace global_pools_detail {
 // The template an asset holds, or null (logged) when it is missing or no node tree.
 inline std::shared_ptr<const engine::Node> TemplateOf(const AssetPtr& asset, const std::string& what) {
   std::shared_ptr<const engine::Node> node = asset ? asset->As<engine::Node>() : nullptr;
-  if (!node) MDebug::LogError("object pool: no template " + what);
+  if (!node) engine::log::Error("object pool: no template " + what);
   return node;
 }
 

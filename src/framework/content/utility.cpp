@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/content/loader.h"
+#include "engine/log/log.h"
 #include "framework/core/mdebug.h"
 
 bool Utility::CreateDirByFilePath(const std::string& filePath) {
@@ -13,7 +14,7 @@ bool Utility::CreateDirByFilePath(const std::string& filePath) {
   if (std::filesystem::is_directory(dir, ec)) return true;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    MDebug::LogError("cannot create folder " + dir.string() + ": " + ec.message());
+    engine::log::Error("cannot create folder " + dir.string() + ": " + ec.message());
     return false;
   }
   return true;

@@ -1,13 +1,13 @@
 #include <string>
 
+#include "engine/log/log.h"
 #include "data/tables/global_config.h"
 #include "framework/core/global.h"
-#include "framework/core/mdebug.h"
 
 std::string Global::LanguageText(int id) {
   auto row = GlobalConfig::GetLanguageReference(id);
   if (!row) {
-    MDebug::LogError("language text missing: " + std::to_string(id));
+    engine::log::Error("language text missing: " + std::to_string(id));
     return {};
   }
   return IsChineseLanguage(Language) ? row->chinese_name() : row->english_name();

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/log/log.h"
 #include "framework/core/global.h"
-#include "framework/core/mdebug.h"
 
 std::string Global::NumDispose(std::string_view num) {
   static constexpr const char* kSuffix[] = {"K", "M", "B", "T", "aa", "ab", "ac", "ad"};
@@ -15,7 +15,7 @@ std::string Global::NumDispose(std::string_view num) {
   const std::size_t k = (len - 6) / 3;
   if (k >= std::size(kSuffix)) {
     // Beyond the largest suffix: show the digits rather than a wrong number.
-    MDebug::LogError(fmt::format("NumDispose: number too long ({} digits)", len));
+    engine::log::Error(fmt::format("NumDispose: number too long ({} digits)", len));
     return std::string(num);
   }
   const std::size_t keep = len - 3 * (k + 1);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/core/node.h"
+#include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/assets.h"
@@ -10,7 +11,6 @@
 #include "framework/ui/button_effect.h"
 #include "framework/content/content_source.h"
 #include "framework/core/global.h"
-#include "framework/core/mdebug.h"
 
 std::shared_ptr<engine::Node> Global::GetUITemplate(const std::string& name) { return LoadUITemplate(name); }
 
@@ -29,12 +29,12 @@ void Global::InitSpriteAtlases() {
 
 bool Global::AddSpriteAtlas(const std::string& name) {
   if (SpriteAtlases.count(name)) {
-    MDebug::LogError("sprite atlas registered twice: " + name);
+    engine::log::Error("sprite atlas registered twice: " + name);
     return false;
   }
   auto atlas = LoadSpriteAtlas(name);
   if (!atlas) {
-    MDebug::LogError("sprite atlas missing: " + name);
+    engine::log::Error("sprite atlas missing: " + name);
     return false;
   }
   SpriteAtlases.emplace(name, atlas);
@@ -46,7 +46,7 @@ void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const
   if (!image) return;
   auto it = SpriteAtlases.find(atlas);
   if (it == SpriteAtlases.end() || !it->second) {
-    MDebug::LogError("SetSprite: atlas not registered: " + atlas + " (sprite " + name + ")");
+    engine::log::Error("SetSprite: atlas not registered: " + atlas + " (sprite " + name + ")");
     return;
   }
   image->SetSprite(it->second->Get(name));
@@ -72,7 +72,7 @@ void Global::SetMaterial(engine::ui::Image* image, const std::string& name) {
   auto it = Materials.find(name);
   if (it == Materials.end()) {
     auto m = engine::render::Material::Builtin(name);
-    if (!m) MDebug::LogError("material missing: " + name);
+    if (!m) engine::log::Error("material missing: " + name);
     it = Materials.emplace(name, m).first;
   }
   image->SetMaterial(it->second);

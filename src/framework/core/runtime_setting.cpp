@@ -7,6 +7,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "engine/log/log.h"
 #include "framework/core/mdebug.h"
 
 namespace {
@@ -88,7 +89,7 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
   }
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    MDebug::LogError("server profiles are no JSON object: " + file.string());
+    engine::log::Error("server profiles are no JSON object: " + file.string());
     return false;
   }
   bool ok = true;
@@ -98,13 +99,13 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
     if (it == doc.end()) continue;
     const auto& e = *it;
     if (!e.is_object()) {
-      MDebug::LogError(std::string("server profile is no object: ") + p.name);
+      engine::log::Error(std::string("server profile is no object: ") + p.name);
       ok = false;
       continue;
     }
     const bool hasAddress = e.contains("address");
     if (hasAddress && !e["address"].is_string()) {
-      MDebug::LogError(std::string("server profile with an address that is no text: ") + p.name);
+      engine::log::Error(std::string("server profile with an address that is no text: ") + p.name);
       ok = false;
       continue;
     }
@@ -115,7 +116,7 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
       if (!e.contains(key)) continue;
       *out = e[key].is_string() ? BaseUrl(e[key].get<std::string>()) : std::nullopt;
       if (!*out) {
-        MDebug::LogError(std::string("server profile ") + p.name + ": " + key +
+        engine::log::Error(std::string("server profile ") + p.name + ": " + key +
                          " is no http(s) address of scheme, host and port");
         badUrl = true;
       }
@@ -125,7 +126,7 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
       continue;
     }
     if (!hasAddress && !game && !resources) {
-      MDebug::LogError(std::string("server profile without address: ") + p.name);
+      engine::log::Error(std::string("server profile without address: ") + p.name);
       ok = false;
       continue;
     }
@@ -133,7 +134,7 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
     if (e.contains("tcpPort")) {
       if (!e["tcpPort"].is_number_integer() || e["tcpPort"].get<long long>() <= 0 ||
           e["tcpPort"].get<long long>() > 65535) {
-        MDebug::LogError(std::string("server profile with a bad tcpPort: ") + p.name);
+        engine::log::Error(std::string("server profile with a bad tcpPort: ") + p.name);
         ok = false;
         continue;
       }
@@ -165,7 +166,7 @@ bool RuntimeSetting::UpdateRemoteResourceUri(const std::string& domain, const st
   std::string scheme = scheme_end == std::string::npos ? "" : domain.substr(0, scheme_end);
   for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (scheme != "http" && scheme != "https") {
-    MDebug::LogError("RemoteResourceUri: not an absolute http address: " + domain);
+    engine::log::Error("RemoteResourceUri: not an absolute http address: " + domain);
     return false;
   }
   auto authority_end = domain.find_first_of("/?#", scheme_end + 3);
@@ -173,7 +174,7 @@ bool RuntimeSetting::UpdateRemoteResourceUri(const std::string& domain, const st
                                                             ? std::string::npos
                                                             : authority_end - scheme_end - 3);
   if (authority.empty()) {
-    MDebug::LogError("RemoteResourceUri: no host in " + domain);
+    engine::log::Error("RemoteResourceUri: no host in " + domain);
     return false;
   }
   std::string ref = ResFolder + resFolder;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/widgets.h"
 #include "framework/content/asset_loader.h"
 #include "framework/core/hooks.h"
-#include "framework/core/mdebug.h"
 #include "player/player_system.h"
 
 void LoadingPanel::OnAwake() {
@@ -19,7 +19,7 @@ void LoadingPanel::OnAwake() {
   sliderBar = bar ? bar->GetComponent<engine::ui::Slider>() : nullptr;
   engine::Node* pct = t->Find("Percent");
   percent = pct ? pct->GetComponent<engine::ui::Text>() : nullptr;
-  if (!sliderBar || !percent) MDebug::LogError("LoadingPanel: no Loading slider or Percent text");
+  if (!sliderBar || !percent) engine::log::Error("LoadingPanel: no Loading slider or Percent text");
 }
 
 void LoadingPanel::OnRegEvent() {

@@ -1,17 +1,17 @@
 #include "framework/popups/notice_panel.h"
 
+#include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "framework/ui/button_effect.h"
 #include "framework/core/global.h"
 #include "framework/core/hooks.h"
-#include "framework/core/mdebug.h"
 #include "framework/ui/ui_manager.h"
 
 namespace {
 engine::ui::Text* TextAt(engine::Node* root, const char* path) {
   engine::Node* n = root->Find(path);
   auto* tx = n ? n->GetComponent<engine::ui::Text>() : nullptr;
-  if (!tx) MDebug::LogError(std::string("NoticePanel: no text ") + path);
+  if (!tx) engine::log::Error(std::string("NoticePanel: no text ") + path);
   return tx;
 }
 
@@ -19,7 +19,7 @@ void Bind(engine::Node* root, const char* path, std::function<void()> action) {
   engine::Node* n = root->Find(path);
   auto* b = n ? n->GetComponent<ButtonEffect>() : nullptr;
   if (!b) {
-    MDebug::LogError(std::string("NoticePanel: no button ") + path);
+    engine::log::Error(std::string("NoticePanel: no button ") + path);
     return;
   }
   b->AddListener(std::move(action), true);

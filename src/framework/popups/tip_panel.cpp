@@ -1,15 +1,15 @@
 #include "framework/popups/tip_panel.h"
 
+#include "engine/log/log.h"
 #include "engine/time/clock.h"
 #include "engine/tween/node_tweens.h"
 #include "engine/ui/graphic.h"
-#include "framework/core/mdebug.h"
 #include "framework/ui/ui_manager.h"
 
 void TipPanel::OnAwake() {
   engine::Node* f = t->Find("Frame");
   if (!f) {
-    MDebug::LogError("TipPanel: no Frame");
+    engine::log::Error("TipPanel: no Frame");
     return;
   }
   frame = f->GetComponent<engine::ui::Image>();

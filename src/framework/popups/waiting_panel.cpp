@@ -1,10 +1,10 @@
 #include "framework/popups/waiting_panel.h"
 
-#include "framework/core/mdebug.h"
+#include "engine/log/log.h"
 
 void WaitingPanel::OnAwake() {
   waiting = t->Find("Waiting");
-  if (!waiting) MDebug::LogError("WaitingPanel: no Waiting");
+  if (!waiting) engine::log::Error("WaitingPanel: no Waiting");
 }
 
 void WaitingPanel::OnShow(const PanelArgs&) {

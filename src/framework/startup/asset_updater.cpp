@@ -90,7 +90,7 @@ bool AssetUpdater::SelectUri() {
     return false;
   }
   if (!RuntimeSetting::UpdateRemoteResourceUri(RuntimeSetting::RemoteResourceServer, folder)) {
-    MDebug::LogError("no usable resource server: " + RuntimeSetting::RemoteResourceServer);
+    engine::log::Error("no usable resource server: " + RuntimeSetting::RemoteResourceServer);
     return false;
   }
   return true;
@@ -151,7 +151,7 @@ void AssetUpdater::ClacResourceSize() {
     text << in.rdbuf();
     if (!LocalList.ReadFromXml(text.str())) {
       // A damaged list only costs downloads: everything is fetched again.
-      MDebug::LogError("damaged resource list " + localRLPath);
+      engine::log::Error("damaged resource list " + localRLPath);
       LocalList.Clear();
     }
     MDebug::Log(localRLPath + " EXIST");
@@ -173,7 +173,7 @@ bool AssetUpdater::SaveLocalList(const XmlResourceList& list, const std::string&
   if (!Utility::CreateDirByFilePath(path)) return false;
   std::string error;
   if (!engine::platform::WriteFileAtomically(path, list.ToXml(), &error)) {
-    MDebug::LogError("cannot write resource list " + path + ": " + error);
+    engine::log::Error("cannot write resource list " + path + ": " + error);
     return false;
   }
   return true;
@@ -192,7 +192,7 @@ engine::Routine AssetUpdater::DownLoadResource() {
       continue;
     }
     if (!XmlResourceList::IsSafePath(item.Path)) {
-      MDebug::LogError("Resource path refused: " + item.Path);
+      engine::log::Error("Resource path refused: " + item.Path);
       continue;
     }
     saved.AddToItems(item);
@@ -252,7 +252,7 @@ engine::Routine AssetUpdater::DownloadToLocal(std::string remotePath, std::strin
       currentNeedSize += size;
       lastDownloadOk = true;
     } else {
-      MDebug::LogError("cannot write " + localPath + ": " + error);
+      engine::log::Error("cannot write " + localPath + ": " + error);
     }
   }
   loader->Dispose();

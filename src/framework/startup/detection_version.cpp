@@ -116,5 +116,5 @@ bool DetectionVersion::Parse(const std::vector<std::uint8_t>& bytes) {
 
 void DetectionVersion::TipsPanel_EventOkClick() {
   // Only web addresses open, and never through a shell.
-  if (!engine::platform::OpenUrl(downloadURL)) MDebug::LogError("cannot open download address " + downloadURL);
+  if (!engine::platform::OpenUrl(downloadURL)) engine::log::Error("cannot open download address " + downloadURL);
 }

@@ -1,9 +1,9 @@
 #include "framework/startup/start_game.h"
 
+#include "engine/log/log.h"
 #include "engine/time/clock.h"
 #include "framework/core/global.h"
 #include "framework/core/hooks.h"
-#include "framework/core/mdebug.h"
 #include "framework/core/runtime_setting.h"
 #include "framework/popups/tip_panel.h"
 #include "framework/ui/ui_manager.h"
@@ -24,7 +24,7 @@ void StartGame::Start() {
         Hooks::AttachVersionCheck(node());
       } else {
         // Without the version check nobody else adds the manager; popups still need one.
-        MDebug::LogError("no version check in this build; start-up stops at the start scene");
+        engine::log::Error("no version check in this build; start-up stops at the start scene");
         AddComponent<UIManager>();
       }
       break;

@@ -1,13 +1,13 @@
 #include "framework/content/pool/vokt.h"
 
+#include "engine/log/log.h"
 #include "engine/time/clock.h"
-#include "framework/core/mdebug.h"
 
 namespace Com::ObjectPool::Pool::Vokt {
 
 PooledObject ModletFactory::CreateObject(bool doActive) {
   if (!modlet) {
-    MDebug::LogError("object pool: no template to copy");
+    engine::log::Error("object pool: no template to copy");
     return {};
   }
   engine::Node* copy = engine::Instantiate(*modlet, parent.Get());
