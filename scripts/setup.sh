@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang git python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   fonts-wqy-microhei libfontconfig-dev
-  libbox2d-dev libcurl4-openssl-dev ca-certificates
+  libbox2d-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libpugixml-dev nlohmann-json3-dev libzip-dev libfmt-dev
   libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

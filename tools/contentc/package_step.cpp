@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/digest.h"
 #include "engine/content/package.h"
 #include "framework/content/xml_resource_list.h"
-#include "md5.h"
 #include "package_art.h"
 
 namespace contentc {
@@ -155,7 +155,7 @@ void WriteFileInfo(const fs::path& src, const fs::path& out, int version) {
     item.Size = static_cast<int>(bytes.size());
     auto v = versions.find(Lower(rel));
     item.Version = v == versions.end() ? version : v->second;
-    item.Md5 = Md5Hex(bytes);
+    item.Md5 = engine::content::Md5Hex(bytes);
     list.AddToItems(item);
   }
   fs::create_directories(listFile.parent_path());

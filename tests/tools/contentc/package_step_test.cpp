@@ -1,19 +1,31 @@
 // The content compiler's package step on small sources, and the built sample content.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/content/digest.h"
 #include "engine/content/package.h"
 #include "engine/render/sprite.h"
 #include "framework/content/xml_resource_list.h"
 #include "support/loading_fixture.h"
-#include "md5.h"
 #include "package_step.h"
 
 namespace {
+
+// The system's md5sum, an independent reading of the digest a list should hold.
+std::string SystemMd5(const fs::path& file) {
+  std::string out;
+  if (FILE* p = ::popen(("md5sum '" + file.string() + "'").c_str(), "r")) {
+    char buf[128];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out.substr(0, out.find(' '));
+}
 
 void WriteText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -77,7 +89,8 @@ TEST_F(PackageStep, WritesEveryKindAndListsEveryFile) {
     ASSERT_NE(item, nullptr) << path;
     const auto bytes = Bytes(out / path);
     EXPECT_EQ(item->Size, static_cast<int>(bytes.size())) << path;
-    EXPECT_EQ(item->Md5, contentc::Md5Hex(bytes)) << path;
+    EXPECT_EQ(item->Md5, SystemMd5(out / path)) << path;
+    EXPECT_TRUE(engine::content::Md5Matches(bytes, item->Md5)) << path;
     EXPECT_EQ(item->Version, std::string(path) == "res/ui/tippanel.ui" ? 5 : 2) << path;
     EXPECT_FALSE(item->Deleted);
   }
