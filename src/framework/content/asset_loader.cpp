@@ -11,6 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/net/url.h"
 #include "engine/platform/paths.h"
+#include "framework/content/content_path.h"
 #include "framework/content/coroutine_join.h"
 #include "framework/core/mdebug.h"
 #include "framework/core/runtime_setting.h"
@@ -20,10 +21,11 @@ namespace {
 
 constexpr const char* kDisconnected = "服务器连接已断开";
 
+// The folder is added unless the name starts with it, the extension unless the name has it.
 std::string ContentName(std::string_view name, std::string_view folder, std::string_view extension) {
   std::string path = XmlResourceList::Lower(name);
-  if (path.find(folder) == std::string::npos) path = std::string(folder) + path;
-  if (path.find(extension) == std::string::npos) path += extension;
+  if (path.rfind(folder, 0) != 0) path = std::string(folder) + path;
+  if (!ContentPath::HasExtension(path, extension)) path += extension;
   return path;
 }
 
@@ -68,14 +70,18 @@ void AssetLoader::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-std::string AssetLoader::GetUIPath(std::string_view name) { return ContentName(name, "res/ui/", ".ui"); }
-std::string AssetLoader::GetModelPath(std::string_view name) { return ContentName(name, "res/models/", ".model"); }
-std::string AssetLoader::GetEffectPath(std::string_view name) { return ContentName(name, "res/effects/", ".effect"); }
+std::string AssetLoader::GetUIPath(std::string_view name) { return ContentName(name, "res/ui/", ContentPath::kUI); }
+std::string AssetLoader::GetModelPath(std::string_view name) {
+  return ContentName(name, "res/models/", ContentPath::kModel);
+}
+std::string AssetLoader::GetEffectPath(std::string_view name) {
+  return ContentName(name, "res/effects/", ContentPath::kEffect);
+}
 std::string AssetLoader::GetSpriteAtlasPath(std::string_view name) {
-  return ContentName(name, "res/spriteatlases/", ".spriteatlas");
+  return ContentName(name, "res/spriteatlases/", ContentPath::kSpriteAtlas);
 }
 std::string AssetLoader::GetMaterialAtlasPath(std::string_view name) {
-  return ContentName(name, "res/materials/", ".material");
+  return ContentName(name, "res/materials/", ContentPath::kMaterial);
 }
 
 void AssetLoader::ReadBuiltinResourceList() {
@@ -206,7 +212,7 @@ engine::Routine AssetLoader::ShowProgress(KwelPtr loader, float size) {
 }
 
 engine::Routine AssetLoader::LoadEffects() {
-  std::vector<std::string> paths = ListPaths("effect");
+  std::vector<std::string> paths = ListPaths(ContentPath::kEffect);
   co_await PreloadAssets(true, true, paths);
   for (const auto& path : paths) {
     auto it = CacheAssets.find(XmlResourceList::Lower(path));
@@ -214,7 +220,7 @@ engine::Routine AssetLoader::LoadEffects() {
   }
 }
 
-engine::Routine AssetLoader::LoadModels() { co_await PreloadAssets(true, true, ListPaths("model")); }
+engine::Routine AssetLoader::LoadModels() { co_await PreloadAssets(true, true, ListPaths(ContentPath::kModel)); }
 
 AssetPtr AssetLoader::GetUIAsset(const std::string& path) {
   auto it = UICacheAssets.find(XmlResourceList::Lower(path));
@@ -235,16 +241,14 @@ AssetPtr AssetLoader::GetBundle(const std::string& path) {
 
 std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> AssetLoader::GetAudioClip() {
   std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> clips;
-  for (const auto& path : ListPaths("sound")) {
+  for (const auto& path : ListPaths(ContentPath::kSound)) {
     auto it = CacheAssets.find(XmlResourceList::Lower(path));
     if (it == CacheAssets.end()) continue;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (file.size() <= 6) {
+    const std::string name(ContentPath::Stem(path));
+    if (name.empty()) {
       engine::log::Error("sound package without a name: " + path);
       continue;
     }
-    const std::string name = file.substr(0, file.size() - 6);
     const AssetPtr& main = it->second.MainAsset;
     clips[name] = main ? main->As<engine::audio::AudioClip>() : nullptr;
   }

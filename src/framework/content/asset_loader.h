@@ -82,7 +82,7 @@ class AssetLoader : public engine::Component {
   static AssetPtr GetEffectAsset(const std::string& path);
   // The first asset of a cached package that was kept, or null.
   static AssetPtr GetBundle(const std::string& path);
-  // Sound name (file name without its six-character extension) to clip, for every cached sound.
+  // Sound name (file name without its extension) to clip, for every cached sound.
   static std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> GetAudioClip();
   // Drops the cached packages of `paths`; assets already taken from them stay usable.
   static void UnloadCaches(const std::vector<std::string>& paths);

@@ -6,6 +6,7 @@
 
 #include "engine/log/log.h"
 #include "engine/platform/paths.h"
+#include "framework/content/content_path.h"
 
 namespace {
 
@@ -75,12 +76,11 @@ const XmlResourceList::Item* XmlResourceList::GetItem(std::string_view path) con
 }
 
 std::vector<XmlResourceList::Item> XmlResourceList::FindItem(std::string_view ext) const {
+  const std::string kind = !ext.empty() && ext.front() != '.' ? "." + std::string(ext) : std::string(ext);
   std::vector<Item> out;
   for (const auto& k : order_) {
     const Item& item = itemDir.at(k);
-    if (item.Deleted) continue;
-    if (item.Path.size() >= ext.size() && item.Path.compare(item.Path.size() - ext.size(), ext.size(), ext) == 0)
-      out.push_back(item);
+    if (!item.Deleted && ContentPath::HasExtension(item.Path, kind)) out.push_back(item);
   }
   return out;
 }
@@ -107,11 +107,12 @@ std::string XmlResourceList::ToXml() const {
   return out.str();
 }
 
-bool XmlResourceList::Save(const std::string& filePath) const {
-  std::string error;
+bool XmlResourceList::Save(const std::string& filePath, std::string* error) const {
+  std::string why;
   // A resource list is no secret: readable like the content it lists.
-  if (!engine::platform::WriteFileAtomically(filePath, ToXml(), &error, 0644)) {
-    engine::log::Error("cannot write resource list " + error);
+  if (!engine::platform::WriteFileAtomically(filePath, ToXml(), &why, 0644)) {
+    engine::log::Error("cannot write resource list " + why);
+    if (error) *error = why;
     return false;
   }
   return true;

@@ -27,13 +27,14 @@ class XmlResourceList {
   std::vector<Item> GetAllItems() const;
   // Case-insensitive; null when missing.
   const Item* GetItem(std::string_view path) const;
-  // Items whose path ends with `ext` and that are not deleted, in list order.
+  // Items of one kind that are not deleted, in list order: those whose extension is `ext`
+  // (ContentPath; the leading dot may be left out, so "ui" finds "res/ui/a.ui" but not "a.gui").
   std::vector<Item> FindItem(std::string_view ext) const;
   // The list as its file text: declaration, "FileInfo", one "Item" per entry, no indentation.
   std::string ToXml() const;
   // Replaces `filePath` with ToXml() through a temporary file, so a failed write leaves the old
-  // list whole; false with a log line on failure.
-  bool Save(const std::string& filePath) const;
+  // list whole; makes the folder when missing. False with the reason in `error` on failure.
+  bool Save(const std::string& filePath, std::string* error = nullptr) const;
 
   static std::string Lower(std::string_view text);
   // A list path must be relative and stay inside the content folder: no "..", no leading "/",

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/storage/preferences.h"
 #include "framework/content/asset_loader.h"
+#include "framework/content/content_path.h"
 #include "framework/core/mdebug.h"
 
 SoundManager* SoundManager::Create() {
@@ -53,7 +54,7 @@ void SoundManager::SaveSwitches() {
 engine::Routine SoundManager::LoadSound() {
   std::vector<std::string> paths;
   if (AssetLoader::RemoteResourceList)
-    for (const auto& item : AssetLoader::RemoteResourceList->FindItem("sound")) paths.push_back(item.Path);
+    for (const auto& item : AssetLoader::RemoteResourceList->FindItem(ContentPath::kSound)) paths.push_back(item.Path);
   co_await AssetLoader::PreloadAssets(true, false, paths);
   audioClip = AssetLoader::GetAudioClip();
   MDebug::Log("音效个数-->" + std::to_string(audioClip.size()));

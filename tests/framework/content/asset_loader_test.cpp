@@ -31,6 +31,9 @@ TEST(ContentNames, FolderAndExtensionAddedOnceLowerCased) {
       {AssetLoader::GetEffectPath, "Bomb", "res/effects/bomb.effect"},
       {AssetLoader::GetSpriteAtlasPath, "common", "res/spriteatlases/common.spriteatlas"},
       {AssetLoader::GetMaterialAtlasPath, "Gray", "res/materials/gray.material"},
+      // The kind is the extension, not text somewhere in the name.
+      {AssetLoader::GetUIPath, "Quiz.uiold", "res/ui/quiz.uiold.ui"},
+      {AssetLoader::GetModelPath, "res/models.old/Bullet", "res/models/res/models.old/bullet.model"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.op(c.in), c.out) << c.in;

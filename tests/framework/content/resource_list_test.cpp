@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/content/xml_resource_list.h"
 
@@ -37,6 +38,23 @@ TEST(ResourceList, ReadsEveryItemBelowTheRootInDocumentOrder) {
   // Deleted items are not found by extension.
   EXPECT_EQ(list.FindItem(".model").size(), 0u);
   EXPECT_EQ(list.FindItem("ui").size(), 1u);
+}
+
+TEST(ResourceList, KindsGoByExtension) {
+  XmlResourceList list;
+  for (const char* path : {"res/ui/a.ui", "res/UI/B.UI", "res/ui/c.gui", "res/ui/d.ui.bak", "res/ui.old/e.json",
+                           "res/sounds/ambientsound", "res/sounds/hit.sound"})
+    list.AddToItems({false, "", path, 1, 1});
+  auto paths = [&](std::string_view ext) {
+    std::vector<std::string> out;
+    for (const auto& item : list.FindItem(ext)) out.push_back(item.Path);
+    return out;
+  };
+  EXPECT_EQ(paths(".ui"), (std::vector<std::string>{"res/ui/a.ui", "res/UI/B.UI"}));
+  EXPECT_EQ(paths("ui"), paths(".ui"));
+  EXPECT_EQ(paths("sound"), (std::vector<std::string>{"res/sounds/hit.sound"}));
+  EXPECT_EQ(paths(".json"), (std::vector<std::string>{"res/ui.old/e.json"}));
+  EXPECT_TRUE(paths("").empty());
 }
 
 TEST(ResourceList, WritesDeclarationRootAndAttributesInOrder) {
