@@ -32,6 +32,8 @@ void Usage(FILE* out) {
       "  --delay MS           wait MS milliseconds before every reply\n"
       "  --fail PATH          answer 404 for this content path (repeatable)\n"
       "  --truncate PATH      send only half of this content path, then close (repeatable)\n"
+      "  --cut PATH           send half of this content path without a length, then close, so\n"
+      "                       the reply looks whole (repeatable)\n"
       "  --refuse             answer 503 to every /gameres request\n",
       out);
   std::fputs(devserver::GameUsage().c_str(), out);
@@ -133,6 +135,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--truncate") {
       value(&v);
       options.truncatePaths.insert(v);
+    } else if (arg == "--cut") {
+      value(&v);
+      options.cutPaths.insert(v);
     } else if (arg == "--refuse") {
       options.refuseAll = true;
     } else {

@@ -113,6 +113,20 @@ void ResourceServer::Serve(const httplib::Request& req, httplib::Response& res, 
   }
   std::ifstream in(file, std::ios::binary);
   auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (options.cutPaths.count(contentPath)) {
+    // No length: the body ends where the connection does, after half.
+    const std::size_t half = body->size() / 2;
+    res.set_header("Connection", "close");
+    res.set_content_provider(MimeOf(contentPath), [body, half](std::size_t offset, httplib::DataSink& sink) {
+      if (offset < half) {
+        sink.write(body->data() + offset, half - offset);
+      } else {
+        sink.done();
+      }
+      return true;
+    });
+    return;
+  }
   if (!options.truncatePaths.count(contentPath)) {
     res.set_content(*body, MimeOf(contentPath));
     return;

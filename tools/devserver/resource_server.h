@@ -27,6 +27,9 @@ struct ResourceOptions {
   std::set<std::string> failPaths;
   // Content paths whose reply announces the whole size but ends after half of the bytes.
   std::set<std::string> truncatePaths;
+  // Content paths whose reply sends no length and closes the connection after half of the
+  // bytes, so the body looks whole to the client (only a digest can tell).
+  std::set<std::string> cutPaths;
   // Answer every /gameres request with 503 (a server that is up but refuses).
   bool refuseAll = false;
 };

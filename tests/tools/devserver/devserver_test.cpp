@@ -105,4 +105,19 @@ TEST_F(DevServerTest, FaultSwitches) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
 }
 
+// A reply cut without a length ends where the connection does: to the client it is a whole 200
+// reply of half the bytes.
+TEST_F(DevServerTest, CutReplyLooksWholeButHoldsHalf) {
+  auto o = resources->Options();
+  o.cutPaths = {"res/ui/a.ui"};
+  resources->SetOptions(o);
+  auto t = Get("/gameres/android/res/ui/a.ui");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->status, 200);
+  EXPECT_EQ(t->Header("Content-Length"), "");
+  EXPECT_EQ(t->body, std::string(500, 'a'));
+  // Other paths are served whole.
+  EXPECT_EQ(Get("/gameres/android/res/fileinfo.xml")->body, "<FileInfo/>");
+}
+
 }  // namespace

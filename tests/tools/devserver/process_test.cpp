@@ -103,6 +103,27 @@ TEST(DevServerProcess, ServesTheGivenFolderAndStopsOnSigterm) {
   fs::remove_all(dir);
 }
 
+TEST(DevServerProcess, CutSwitchFromTheCommandLine) {
+  const fs::path dir = fs::temp_directory_path() / ("ramparts-devserver-cut-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir / "res");
+  std::ofstream(dir / "res" / "a.model") << std::string(600, 'm');
+
+  Spawned s = Spawn({DEVSERVER_BIN, "--content", dir.string(), "--port", "0", "--cut", "res/a.model"});
+  ASSERT_GT(s.pid, 0);
+  const std::string banner = ReadUntil(s.out, "\n", 5000);
+  const auto at = banner.find("http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << banner;
+  auto r = testsupport::HttpGet(std::stoi(banner.substr(at + 17)), "/gameres/android/res/a.model");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body.size(), 300u);
+
+  ::kill(s.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(s.pid, 5000), 0);
+  ::close(s.out);
+  fs::remove_all(dir);
+}
+
 TEST(DevServerProcess, RefusesBadCommandLines) {
   struct Case {
     std::vector<std::string> args;
