@@ -19,6 +19,7 @@
 #include "support/game_settings.h"
 #include "support/loopback_server.h"
 #include "data/tables/global_config.h"
+#include "engine/content/digest.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
@@ -88,7 +89,10 @@ class ContentUpdate : public ::testing::Test {
     engine::ui::RegisterComponents();
     RegisterFrameworkComponents();
     engine::log::SetEnabled(true);
-    engine::log::SetSink([this](engine::log::Level, std::string_view line) { logs.emplace_back(line); });
+    engine::log::SetSink([this](engine::log::Level level, std::string_view line) {
+      logs.emplace_back(line);
+      if (level == engine::log::Level::Error) errors.emplace_back(line);
+    });
   }
 
   void TearDown() override {
@@ -99,6 +103,7 @@ class ContentUpdate : public ::testing::Test {
     RuntimeSetting::ResetProfiles();
     Global::LoginType = Define::LoginType::None;
     engine::log::SetSink(nullptr);
+    engine::log::SetEnabled(true);
     std::error_code ec;
     fs::remove_all(root, ec);
   }
@@ -125,6 +130,7 @@ class ContentUpdate : public ::testing::Test {
     barStates.clear();
     resources->ClearRequests();
     logs.clear();
+    errors.clear();
   }
 
   void StartClient() {
@@ -198,7 +204,8 @@ class ContentUpdate : public ::testing::Test {
     return n;
   }
 
-  // Changes the served copy of `path` and raises its version in the served list.
+  // Changes the served copy of `path` and raises its version in the served list (with the new
+  // copy's size and digest).
   void ServeNewVersion(const std::string& path, int version, const std::string& bytes) {
     if (!bytes.empty()) WriteFile(served / path, bytes);
     XmlResourceList list;
@@ -206,6 +213,7 @@ class ContentUpdate : public ::testing::Test {
     auto item = *list.GetItem(path);
     item.Version = version;
     item.Size = static_cast<int>(fs::file_size(served / path));
+    item.Md5 = engine::content::Md5Hex(ReadFile(served / path));
     list.AddToItems(item);
     WriteFile(served / "res/fileinfo.xml", list.ToXml());
   }
@@ -233,6 +241,12 @@ class ContentUpdate : public ::testing::Test {
   }
   bool Logged(const std::string& part) const {
     for (const auto& l : logs)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  // A line of the error log, which is written whatever the log switches say.
+  bool LoggedError(const std::string& part) const {
+    for (const auto& l : errors)
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
@@ -278,6 +292,7 @@ class ContentUpdate : public ::testing::Test {
   std::optional<engine::ui::UiRuntime> ui;
   std::optional<engine::testkit::Driver> driver;
   std::vector<std::string> logs;
+  std::vector<std::string> errors;
   std::vector<std::pair<float, int>> barCalls;
   std::vector<int> barStates;  // the updater's state at each bar move
 };

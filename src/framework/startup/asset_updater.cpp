@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/content/digest.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
@@ -17,6 +18,7 @@
 #include "framework/core/mdebug.h"
 #include "framework/core/runtime_setting.h"
 #include "framework/services/sound_manager.h"
+#include "framework/content/content_path.h"
 #include "framework/content/utility.h"
 #include "player/player_system.h"
 #include "protocol/http/http_game_network.h"
@@ -28,8 +30,6 @@ constexpr int kFrameRate = 30;
 constexpr double kStartWait = 1.0;
 constexpr double kListRetryWait = 2.0;
 constexpr double kAfterSaveWait = 0.3;
-
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 // The bar, when it exists, at a fraction that is a number in 0..1.
 void SetBar(float fraction, int type) {
@@ -110,7 +110,7 @@ engine::Routine AssetUpdater::StartUpdateResource() {
   co_await DownLoadResource();
 
   state = 3;
-  if (!Global::IsConnect) co_return;
+  if (!Global::IsConnect || stopped) co_return;
   binLoaded = false;
   co_await Global::LoadBin([this](bool ok) { OnBinLoaded(ok); });
   // Nothing can run on empty tables: start-up stops here (logged by the loader).
@@ -163,20 +163,20 @@ void AssetUpdater::ClacResourceSize() {
   allNeedSize = 0;
   if (!AssetLoader::RemoteResourceList) return;
   for (const auto& item : AssetLoader::RemoteResourceList->GetAllItems()) {
-    if (Contains(item.Path, ".ui") || Contains(item.Path, ".spriteatlas")) AssetLoader::needLoadSize += item.Size;
-    if (item.Deleted || Contains(item.Path, "fileinfo.xml") || !XmlResourceList::IsSafePath(item.Path)) continue;
+    if (ContentPath::HasExtension(item.Path, ContentPath::kUI) ||
+        ContentPath::HasExtension(item.Path, ContentPath::kSpriteAtlas))
+      AssetLoader::needLoadSize += item.Size;
+    if (item.Deleted || ContentPath::IsResourceList(item.Path) || !XmlResourceList::IsSafePath(item.Path)) continue;
     if (NeedsDownload(item, AssetLoader::BuiltinResourceList.get(), LocalList)) allNeedSize += item.Size;
   }
 }
 
-bool AssetUpdater::SaveLocalList(const XmlResourceList& list, const std::string& path) {
-  if (!Utility::CreateDirByFilePath(path)) return false;
-  std::string error;
-  if (!engine::platform::WriteFileAtomically(path, list.ToXml(), &error)) {
-    engine::log::Error("cannot write resource list " + path + ": " + error);
-    return false;
-  }
-  return true;
+bool AssetUpdater::SaveLocalList(const XmlResourceList& list) {
+  if (list.Save(localRLPath)) return true;
+  // Going on would leave the list on disk behind what start-up believes it holds.
+  engine::log::Error("content update stopped: the resource list could not be saved");
+  stopped = true;
+  return false;
 }
 
 engine::Routine AssetUpdater::DownLoadResource() {
@@ -197,13 +197,13 @@ engine::Routine AssetUpdater::DownLoadResource() {
     }
     saved.AddToItems(item);
     if (!NeedsDownload(item, AssetLoader::BuiltinResourceList.get(), LocalList)) continue;
-    if (Contains(item.Path, "fileinfo.xml")) continue;
+    if (ContentPath::IsResourceList(item.Path)) continue;
 
     const std::string source = AssetLoader::GetResourceRemoteUrl(item.Path);
     const std::string target = (engine::platform::PersistentDataPath() / item.Path).string();
     MDebug::Log("ReadPath " + source);
     MDebug::Log("WritePath " + target);
-    co_await DownloadToLocal(source, target, static_cast<float>(item.Size));
+    co_await DownloadToLocal(source, target, static_cast<float>(item.Size), item.Md5);
     if (!Global::IsConnect) co_return;
     if (!lastDownloadOk) {
       MDebug::Log("Download file failed:" + source);
@@ -213,25 +213,22 @@ engine::Routine AssetUpdater::DownLoadResource() {
     }
     // Recorded at once, so an update cut short keeps what already arrived.
     LocalList.AddToItems(item);
-    SaveLocalList(LocalList, localRLPath);
+    if (!SaveLocalList(LocalList)) co_return;
   }
 
   if (allNeedSize > 0 && AssetLoader::LoadingBar) {
     SetBar(1.0f, 0);
     engine::log::Info("更新资源  100%");
   }
-  SaveLocalList(saved, localRLPath);
-  if (LocalList.GetCount() == 0) {
-    std::ifstream in(localRLPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    LocalList.ReadFromXml(text.str());
-  }
+  if (!SaveLocalList(saved)) co_return;
+  // What the file now holds.
+  if (LocalList.GetCount() == 0) LocalList = saved;
   MDebug::Log("Write new resource list: " + localRLPath);
   co_await engine::WaitSeconds{kAfterSaveWait};
 }
 
-engine::Routine AssetUpdater::DownloadToLocal(std::string remotePath, std::string localPath, float size) {
+engine::Routine AssetUpdater::DownloadToLocal(std::string remotePath, std::string localPath, float size,
+                                              std::string md5) {
   lastDownloadOk = false;
   if (remotePath.empty()) co_return;
   KwelPtr loader = engine::content::Loader::Fetch(remotePath);
@@ -241,18 +238,21 @@ engine::Routine AssetUpdater::DownloadToLocal(std::string remotePath, std::strin
     engine::log::Info(kDisconnected);
     Global::IsConnect = false;
   }
-  // Only a whole 2xx reply counts; it replaces the old copy in one rename.
+  // Only a whole 2xx reply with the listed digest counts; it replaces the old copy in one rename.
   if (Utility::CheckKwel(loader.get())) {
+    const auto& bytes = loader->GetBytes();
     std::string error;
-    if (Utility::CreateDirByFilePath(localPath) &&
-        engine::platform::WriteFileAtomically(localPath,
-                                              std::string_view(reinterpret_cast<const char*>(loader->GetBytes().data()),
-                                                               loader->GetBytes().size()),
-                                              &error)) {
+    if (!md5.empty() && !engine::content::Md5Matches(bytes, md5)) {
+      // A body cut short where no length was sent looks whole; only the digest tells.
+      engine::log::Error("download does not match its Md5 " + md5 + ": " + remotePath);
+    } else if (Utility::CreateDirByFilePath(localPath) &&
+               engine::platform::WriteFileAtomically(
+                   localPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error,
+                   0644)) {
       currentNeedSize += size;
       lastDownloadOk = true;
     } else {
-      engine::log::Error("cannot write " + localPath + ": " + error);
+      engine::log::Error("cannot write downloaded file " + (error.empty() ? localPath : error));
     }
   }
   loader->Dispose();

@@ -26,14 +26,17 @@ class AssetUpdater : public engine::Component {
 
   // Where the state machine stands: 0..7 while it runs, 8 once the last step is done.
   int state = 0;
+  // Start-up stopped on a failure of its own (the resource list could not be saved; logged).
+  bool stopped = false;
 
   // Picks the content base for this platform; false (logged) on a platform without content.
   bool SelectUri();
   engine::Routine StartUpdateResource();
   engine::Routine DownLoadResource();
   void ClacResourceSize();
-  // One file to `localPath` through a temporary file; sets lastDownloadOk.
-  engine::Routine DownloadToLocal(std::string remotePath, std::string localPath, float size);
+  // One file to `localPath` through a temporary file; sets lastDownloadOk. With an `md5`, bytes
+  // that do not have that digest count as a failed download and are not written.
+  engine::Routine DownloadToLocal(std::string remotePath, std::string localPath, float size, std::string md5 = {});
   engine::Routine ShowUpdateProgress(KwelPtr loader, float size);
   engine::Routine PreloadAllUI();
   void OnBinLoaded(bool ok);
@@ -53,7 +56,8 @@ class AssetUpdater : public engine::Component {
  private:
   engine::Routine StartUp();
   void FinishStartUp();
-  static bool SaveLocalList(const XmlResourceList& list, const std::string& path);
+  // Writes `list` to localRLPath; on failure logs, sets `stopped` and returns false.
+  bool SaveLocalList(const XmlResourceList& list);
 
   bool lastDownloadOk = false;
   bool binLoaded = false;
