@@ -117,7 +117,7 @@ bool RuntimeSetting::LoadProfiles(const std::filesystem::path& file) {
       *out = e[key].is_string() ? BaseUrl(e[key].get<std::string>()) : std::nullopt;
       if (!*out) {
         engine::log::Error(std::string("server profile ") + p.name + ": " + key +
-                         " is no http(s) address of scheme, host and port");
+                           " is no http(s) address of scheme, host and port");
         badUrl = true;
       }
     }
