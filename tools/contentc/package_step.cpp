@@ -141,7 +141,8 @@ void WriteFileInfo(const fs::path& src, const fs::path& out, int version) {
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).generic_string();
-    if (rel == "res/fileinfo.xml" || rel.find(".tmp") != std::string::npos) continue;
+    // The atomic write's temporary files are hidden ones; a hidden file is never content.
+    if (rel == "res/fileinfo.xml" || e.path().filename().string().front() == '.') continue;
     if (!XmlResourceList::IsSafePath(rel)) throw std::runtime_error("output file with an unusable path: " + rel);
     paths.push_back(rel);
   }

@@ -139,6 +139,18 @@ TEST_F(PackageStep, SpritesAreDrawnFromTheirSvgAtTwiceTheShownSize) {
   EXPECT_EQ(tex.PixelRGBA(gold->rect.x + gold->rect.w, gold->rect.y + 40) & 0xff, 0u);
 }
 
+// A file is listed by what it is, not by text in its name: a leftover temporary file of an atomic
+// write (hidden) is not content, a content file whose name holds ".tmp" is.
+TEST_F(PackageStep, ListsContentFilesAndSkipsLeftoverTemporaryFiles) {
+  WriteText(out / "res/bins/.reference.bytes.tmp12345", "half a write");
+  WriteText(out / "res/bins/levels.tmpl.bytes", "levels");
+  std::string err;
+  ASSERT_EQ(Run(&err), 0) << err;
+  const XmlResourceList list = ReadList(out / "res/fileinfo.xml");
+  EXPECT_NE(list.GetItem("res/bins/levels.tmpl.bytes"), nullptr);
+  for (const auto& item : list.GetAllItems()) EXPECT_EQ(item.Path.find("/."), std::string::npos) << item.Path;
+}
+
 TEST_F(PackageStep, RemovedSourcesLeaveNoPackageBehind) {
   ASSERT_EQ(Run(), 0);
   fs::remove(src / "models/Monster.json");
