@@ -16,8 +16,8 @@ namespace engine {
 // start-up: a static registration object in a static library may never be
 // linked in.
 //
-//   engine::ComponentRegistry::Global().Register<Tower>("Tower");
-//   node->AddComponentByName("Tower", &fieldsJson);
+//   engine::ComponentRegistry::Global().Register<Spinner>("Spinner");
+//   node->AddComponentByName("Spinner", &fieldsJson);
 //
 // Registered types also get Clone for free through their copy constructor.
 class ComponentRegistry {

@@ -70,7 +70,7 @@ class Node : public Object {
   Node* Find(std::string_view path) const;
   // First descendant (depth first) with that name.
   Node* FindInDescendants(std::string_view name) const;
-  // Path from the root, "Canvas/UI/LoginPanel".
+  // Path from the root, "Canvas/UI/OptionsPanel".
   std::string Path() const;
 
   // Transform.

@@ -44,6 +44,16 @@ struct EngineSettings {
     std::string language;
   } font;
 
+  // Materials the renderer builds by name (render::Material::Builtin) besides its shaders' own
+  // names ("Default", "Grayscale", "HoleMask"): material name -> shader name. HoleMask draws the
+  // element's colour except a round hole centred at the vector parameter `hole_center` (x, y in
+  // the canvas's units) with the float parameter `hole_radius` as its radius.
+  struct Materials {
+    std::map<std::string, std::string, std::less<>> builtin;
+    std::string hole_center = "center";
+    std::string hole_radius = "radius";
+  } materials;
+
   // The platform the application reports itself to run on (platform::Name()).
   std::string platform_name = "Linux";
 

@@ -17,7 +17,7 @@ struct Contact2D {
 };
 
 // Implemented by components that want contacts of their node's colliders:
-//   class Monster : public engine::Component, public engine::physics::ContactHandler
+//   class Crate : public engine::Component, public engine::physics::ContactHandler
 // Enter once when two colliders start touching, stay on every physics step
 // they go on touching, exit when they part or one is disabled or destroyed.
 // Only active and enabled components receive them.

@@ -2,7 +2,9 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine::render {
 
@@ -11,23 +13,29 @@ using Vector4 = std::array<float, 4>;
 // How the renderer draws an element that carries the material.
 enum class Shader {
   Default,    // texture times colour
-  Gray,       // desaturated texture times colour
-  GuideMask,  // the element's colour everywhere except a round hole
+  Grayscale,  // desaturated texture times colour
+  HoleMask,   // the element's colour everywhere except a round hole
 };
 
-// A drawing mode with float and vector parameters. The hole of GuideMask is
-// centred at "_Center" (x, y in the local space of the canvas the element is
-// on, units of the canvas) with radius "_Silder" (canvas units).
+// The shader of that name ("Default", "Grayscale", "HoleMask"), else the shader of the built-in
+// material of that name (EngineSettings::materials); none for anything else.
+std::optional<Shader> ShaderNamed(std::string_view name);
+
+// A drawing mode with float and vector parameters. The hole of HoleMask is
+// centred at the vector named by EngineSettings::materials.hole_center (x, y in
+// the local space of the canvas the element is on, units of the canvas) with
+// the radius named by hole_radius (canvas units).
 class Material {
  public:
   explicit Material(std::string name, Shader shader = Shader::Default)
       : name_(std::move(name)), shader_(shader) {}
 
-  // The materials the renderer implements: "Gray" and "GuideMask" (a fresh
-  // instance each call). Null for any other name.
+  // A fresh material of a shader's name or of a built-in material's name
+  // (ShaderNamed); a hole mask starts with its hole at 0, 0 of radius 0. Null for
+  // any other name.
   static std::shared_ptr<Material> Builtin(const std::string& name);
-  // {"shader": "Gray"|"GuideMask"|"Default", "floats": {...}, "vectors": {"k": [x,y,z,w]}}.
-  // Null when the text is not such an object.
+  // {"shader": <ShaderNamed name>, "floats": {...}, "vectors": {"k": [x,y,z,w]}}
+  // (no shader: Default). Null when the text is not such an object or names no shader.
   static std::shared_ptr<Material> FromJson(const std::string& name, const std::string& json);
 
   const std::string& Name() const { return name_; }

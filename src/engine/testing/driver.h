@@ -21,7 +21,7 @@ class Driver {
  public:
   explicit Driver(Engine& engine, ui::UiRuntime* ui = nullptr);
 
-  // An active node by path from a root ("Canvas/UI/LoginPanel/LoginButton")
+  // An active node by path from a root ("Canvas/UI/OptionsPanel/OkButton")
   // or by name; null when there is none.
   Node* Find(std::string_view path) const;
   // The centre of the node's rectangle on the screen (its position without one).

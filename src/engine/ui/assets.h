@@ -22,7 +22,8 @@ class SpriteAtlases {
   static void Clear();
 };
 
-// Shared materials by name: "Gray" and "GuideMask" are built in; others can
+// Shared materials by name: the renderer's built-in ones (render::Material::Builtin:
+// its shaders' names and the application's, EngineSettings::materials); others can
 // be registered. One instance per name, so a parameter set on it shows on
 // every element that uses it.
 class Materials {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 #include "engine/render/draw.h"
 #include "engine/ui/assets.h"
@@ -163,13 +164,13 @@ void Image::Draw(DrawContext& ctx) {
   Color own = DrawColor(ctx);
   render::Shader shader = material_ ? material_->GetShader() : render::Shader::Default;
 
-  if (shader == render::Shader::GuideMask) {
+  if (shader == render::Shader::HoleMask) {
     // The hole's centre and radius are in the canvas's local units.
     render::RectF area = ToQuad(*n, r, ctx).Bounds();
     render::PointF center{0, 0};
     float radius = 0;
-    auto c = material_->GetVector("_Center");
-    float s = material_->GetFloat("_Silder");
+    auto c = material_->GetVector(Settings().materials.hole_center);
+    float s = material_->GetFloat(Settings().materials.hole_radius);
     const Node* cn = ctx.canvas ? ctx.canvas->GetNode() : nullptr;
     Affine2 cm = cn ? cn->WorldMatrix() : Affine2{};
     center = ctx.ToPixels(cm.Apply(Vec3(c[0], c[1], 0)).xy());
@@ -217,7 +218,7 @@ void Image::Draw(DrawContext& ctx) {
     filled.border = {};
     if (sp) sp = &filled;
   }
-  bool gray = shader == render::Shader::Gray;
+  bool gray = shader == render::Shader::Grayscale;
   bool sliced = type_ == Type::Sliced;
   float border_scale = WorldScale(*n) / ppu_multiplier_;
   for (const auto& copy : EffectCopies(*n)) {
@@ -341,7 +342,7 @@ void Text::Draw(DrawContext& ctx) {
   int row = a / 3, col = a % 3;
   float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + total) / 2 : r.y + total;
   Color own = DrawColor(ctx);
-  bool gray = material_ && material_->GetShader() == render::Shader::Gray;
+  bool gray = material_ && material_->GetShader() == render::Shader::Grayscale;
   if (gray) {
     float l = 0.299f * own.r + 0.587f * own.g + 0.114f * own.b;
     own = {l, l, l, own.a};

@@ -1,5 +1,6 @@
 #include "framework/startup/engine_settings.h"
 
+#include "framework/core/define.h"
 #include "framework/services/sdk_manager.h"
 
 engine::EngineSettings GameEngineSettings() {
@@ -14,6 +15,12 @@ engine::EngineSettings GameEngineSettings() {
   // Most texts are Chinese.
   s.font.family = "WenQuanYi Micro Hei";
   s.font.language = "zh-cn";
+  // The UI's two built-in materials, under their names in templates and code; the tutorial mask's
+  // hole is set through "_Center" and "_Silder".
+  s.materials.builtin[Define::Material::Gray] = "Grayscale";
+  s.materials.builtin[Define::Material::GuideMask] = "HoleMask";
+  s.materials.hole_center = "_Center";
+  s.materials.hole_radius = "_Silder";
   // The desktop build plays the phone content, so it reports the phone's platform.
   s.platform_name = "Android";
   // The host as the game meets it on the phone: a vibrator service that is absent, and a rewarded

@@ -205,7 +205,7 @@ TEST_F(PackageTest, AtlasesAndMaterialsBecomeRendererTypes) {
                    {{"sprites",
                      {{{"name", "arrow"}, {"x", 0}, {"y", 0}, {"w", 32}, {"h", 32}},
                       {{"name", "panel"}, {"x", 32}, {"y", 0}, {"w", 32}, {"h", 32}, {"border", {4, 4, 4, 4}}}}}});
-  w.AddMaterial("Gray", {{"shader", "Gray"}, {"floats", {{"_Silder", 80}}}});
+  w.AddMaterial("Mono", {{"shader", "Grayscale"}, {"floats", {{"radius", 80}}}});
   ASSERT_TRUE(w.Save(dir_ / "tower.spriteatlas"));
   std::string error;
   auto pkg = Package::FromFile(dir_ / "tower.spriteatlas", &error);
@@ -216,10 +216,10 @@ TEST_F(PackageTest, AtlasesAndMaterialsBecomeRendererTypes) {
   ASSERT_TRUE(atlas->Get("panel"));
   EXPECT_EQ(atlas->Get("panel")->Width(), 32);
   EXPECT_TRUE(atlas->Get("panel")->border.Any());
-  auto material = pkg->Find("Gray")->As<engine::render::Material>();
+  auto material = pkg->Find("Mono")->As<engine::render::Material>();
   ASSERT_TRUE(material);
-  EXPECT_EQ(material->GetShader(), engine::render::Shader::Gray);
-  EXPECT_FLOAT_EQ(material->GetFloat("_Silder"), 80);
+  EXPECT_EQ(material->GetShader(), engine::render::Shader::Grayscale);
+  EXPECT_FLOAT_EQ(material->GetFloat("radius"), 80);
 }
 
 TEST_F(PackageTest, BadAtlasesAndMaterialsFailThePackage) {
@@ -242,6 +242,9 @@ TEST_F(PackageTest, BadAtlasesAndMaterialsFailThePackage) {
       {"material with a wrongly typed shader",
        {{"manifest.json", R"({"format":1,"assets":[{"name":"m","kind":"material","file":"m.json"}]})"},
         {"m.json", R"({"shader": 3})"}}},
+      {"material naming no shader",
+       {{"manifest.json", R"({"format":1,"assets":[{"name":"m","kind":"material","file":"m.json"}]})"},
+        {"m.json", R"({"shader": "Sepia"})"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -116,17 +117,45 @@ TEST(Render, AtlasFromJsonSkipsBadFrames) {
   EXPECT_FALSE(SpriteAtlas::FromJson("x", bytes, "not json"));
 }
 
+// The shaders go by their own names and by the names the application gives built-in materials.
 TEST(Render, BuiltinMaterials) {
-  auto gray = Material::Builtin("Gray");
+  auto gray = Material::Builtin("Grayscale");
   ASSERT_TRUE(gray);
-  EXPECT_EQ(gray->GetShader(), Shader::Gray);
-  auto mask = Material::Builtin("GuideMask");
+  EXPECT_EQ(gray->GetShader(), Shader::Grayscale);
+  auto mask = Material::Builtin("HoleMask");
   ASSERT_TRUE(mask);
-  mask->SetVector("_Center", {10, 20, 0, 0});
-  mask->SetFloat("_Silder", 30);
-  EXPECT_EQ(mask->GetVector("_Center")[1], 20);
-  EXPECT_EQ(mask->GetFloat("_Silder"), 30);
+  EXPECT_TRUE(mask->HasVector("center"));
+  EXPECT_TRUE(mask->HasFloat("radius"));
   EXPECT_FALSE(Material::Builtin("Nope"));
+  EXPECT_FALSE(Material::Builtin("Mono"));
+
+  engine::EngineSettings settings;
+  settings.materials.builtin["Mono"] = "Grayscale";
+  settings.materials.builtin["Spot"] = "HoleMask";
+  settings.materials.builtin["Loop"] = "Loop";  // names no shader
+  settings.materials.hole_center = "spotCentre";
+  settings.materials.hole_radius = "spotSize";
+  engine::Configure(settings);
+  struct Case {
+    const char* name;
+    std::optional<Shader> shader;
+  };
+  const Case cases[] = {{"Mono", Shader::Grayscale}, {"Spot", Shader::HoleMask}, {"Default", Shader::Default},
+                        {"Loop", std::nullopt}, {"Nope", std::nullopt}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShaderNamed(c.name), c.shader) << c.name;
+    EXPECT_EQ(Material::Builtin(c.name) != nullptr, c.shader.has_value()) << c.name;
+  }
+  auto spot = Material::Builtin("Spot");
+  EXPECT_EQ(spot->Name(), "Spot");
+  EXPECT_TRUE(spot->HasVector("spotCentre"));
+  EXPECT_TRUE(spot->HasFloat("spotSize"));
+  auto fromFile = Material::FromJson("m", R"({"shader": "Mono", "floats": {"spotSize": 3}})");
+  ASSERT_TRUE(fromFile);
+  EXPECT_EQ(fromFile->GetShader(), Shader::Grayscale);
+  EXPECT_FALSE(Material::FromJson("m", R"({"shader": "Sepia"})"));
+  EXPECT_EQ(Material::FromJson("m", "{}")->GetShader(), Shader::Default);
+  engine::Configure({});
 }
 
 // The engine picks no language of its own: the test asks for a Chinese font as an application would.

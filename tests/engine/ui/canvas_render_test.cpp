@@ -41,7 +41,7 @@ class CanvasRenderTest : public UiTest {
 
 }  // namespace
 
-TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayAndGuideMask) {
+TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayscaleAndHoleMask) {
   auto atlas = std::make_shared<render::SpriteAtlas>("test");
   atlas->AddWhole("frame", FrameSheet(), {4, 4, 4, 4});
   atlas->AddWhole("red", render::Texture::Solid(8, 8, 0xff0000ff));
@@ -63,21 +63,21 @@ TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayAndGuideMask) {
   auto* outline = title->AddComponent<Outline>();
   outline->SetEffectColor(Color::Black());
   outline->SetEffectDistance({2, -2});
-  // A red image drawn through "Gray", and the same without it.
+  // A red image drawn through "Grayscale", and the same without it.
   Node* gray = Box("Gray", nullptr, {250, 150}, {120, 120});
   gray->GetComponent<Image>()->SetSprite(SpriteAtlases::Find("test/red"));
-  gray->GetComponent<Image>()->SetMaterial(Materials::Get("Gray"));
+  gray->GetComponent<Image>()->SetMaterial(Materials::Get("Grayscale"));
   Node* red = Box("Red", nullptr, {450, 150}, {120, 120});
   red->GetComponent<Image>()->SetSprite(SpriteAtlases::Find("test/red"));
-  // The tutorial mask over the whole screen with a hole of radius 80 at (0, -150).
-  Node* mask = Box("GuideMask", nullptr, {0, 0}, {0, 0});
+  // A hole mask over the whole screen with a hole of radius 80 at (0, -150).
+  Node* mask = Box("Mask", nullptr, {0, 0}, {0, 0});
   mask->GetComponent<RectTransform>()->StretchToFill();
   auto* mimg = mask->GetComponent<Image>();
   mimg->SetColor({0, 0, 0, 0.5f});
-  auto mat = Materials::Get("GuideMask");
+  auto mat = Materials::Get("HoleMask");
   ASSERT_TRUE(mat);
-  mat->SetVector("_Center", {0, -150, 0, 0});
-  mat->SetFloat("_Silder", 80);
+  mat->SetVector("center", {0, -150, 0, 0});
+  mat->SetFloat("radius", 80);
   mimg->SetMaterial(mat);
   // Something bright under the hole's edge.
   Node* target = Box("Target", nullptr, {0, -150}, {300, 60});
@@ -108,7 +108,7 @@ TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayAndGuideMask) {
   EXPECT_EQ(G(g), B(g));
   EXPECT_NEAR(R(rd), dim(255), 2);
   EXPECT_EQ(G(rd), 0);
-  // GuideMask: bright target inside the hole, dimmed outside it, background dimmed.
+  // HoleMask: bright target inside the hole, dimmed outside it, background dimmed.
   EXPECT_EQ(px({0, -150}), 0xffffffffu);
   EXPECT_NEAR(R(px({140, -150})), dim(255), 2);
   EXPECT_NEAR(G(px({0, 300})), dim(120), 2);

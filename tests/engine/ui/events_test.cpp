@@ -253,7 +253,7 @@ TEST_F(EventsTest, MaskPassesEventsOnlyToItsTarget) {
   int ca = 0, cb = 0;
   ba->onClick.AddListener([&] { ++ca; });
   bb->onClick.AddListener([&] { ++cb; });
-  Node* mask = Box("GuideMask", nullptr, {0, 0}, {0, 0});
+  Node* mask = Box("Mask", nullptr, {0, 0}, {0, 0});
   mask->GetComponent<RectTransform>()->StretchToFill();
   mask->AddComponent<PassThrough>()->target = a;
   for (Vec2 p : {Screen({-200, 0}), Screen({200, 0}), Screen({0, 300})}) {

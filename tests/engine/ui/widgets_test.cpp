@@ -265,7 +265,7 @@ TEST_F(WidgetsTest, WidgetsFromTemplateFields) {
   auto tmpl = Node::CreateDetached("Dialog");
   nlohmann::json rt = {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}};
   tmpl->AddComponentByName("RectTransform", &rt);
-  nlohmann::json img = {{"sprite", "common/panel"}, {"type", "Sliced"}, {"color", "#FF000080"}, {"material", "Gray"}};
+  nlohmann::json img = {{"sprite", "common/panel"}, {"type", "Sliced"}, {"color", "#FF000080"}, {"material", "Grayscale"}};
   tmpl->AddComponentByName("Image", &img);
   nlohmann::json btn = {{"interactable", false}, {"colors", {{"fadeDuration", 0}}}};
   tmpl->AddComponentByName("Button", &btn);
@@ -277,7 +277,7 @@ TEST_F(WidgetsTest, WidgetsFromTemplateFields) {
   EXPECT_EQ(image->GetType(), Image::Type::Sliced);
   EXPECT_NEAR(image->GetColor().a, 128 / 255.0f, 1e-4);
   ASSERT_TRUE(image->GetMaterial());
-  EXPECT_EQ(image->GetMaterial()->Name(), "Gray");
+  EXPECT_EQ(image->GetMaterial()->Name(), "Grayscale");
   EXPECT_FALSE(inst->GetComponent<Button>()->Interactable());
   Frame();
   EXPECT_EQ(inst->GetComponent<RectTransform>()->Size(), (Vec2{1280, 720}));

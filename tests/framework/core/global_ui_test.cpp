@@ -39,7 +39,10 @@ TEST_F(GlobalUi, SetMaterialLoadsEachNameOnceAndClearsOnAnEmptyName) {
   EXPECT_EQ(a->GetMaterial(), nullptr);
   EXPECT_EQ(Global::Materials.count("NoSuchMaterial"), 1u);  // a miss is remembered too
   Global::SetMaterial(b, Define::Material::GuideMask);
-  EXPECT_EQ(b->GetMaterial()->GetShader(), engine::render::Shader::GuideMask);
+  EXPECT_EQ(b->GetMaterial()->GetShader(), engine::render::Shader::HoleMask);
+  // The game's hole parameters, as the tutorial mask sets them.
+  EXPECT_TRUE(b->GetMaterial()->HasVector("_Center"));
+  EXPECT_TRUE(b->GetMaterial()->HasFloat("_Silder"));
 }
 
 TEST_F(GlobalUi, SpriteAtlasesRegisterOnceAndSetSpriteSizesTheImage) {
