@@ -151,9 +151,9 @@ TEST_F(DeviceTest, MessagesReachOnlyActiveReceiversOfThatNode) {
   auto owned = std::make_unique<RecordingHost>();
   RecordingHost* rec = owned.get();
   SetHost(std::move(owned));
-  Node* sdk = Node::Create("Bridge");
-  auto* a = sdk->AddComponent<Receiver>();
-  auto* b = sdk->AddComponent<Receiver>();
+  Node* bridge = Node::Create("Bridge");
+  auto* a = bridge->AddComponent<Receiver>();
+  auto* b = bridge->AddComponent<Receiver>();
   b->SetEnabled(false);
   Node* other = Node::Create("Other");
   auto* c = other->AddComponent<Receiver>();
@@ -169,7 +169,7 @@ TEST_F(DeviceTest, MessagesReachOnlyActiveReceiversOfThatNode) {
   EXPECT_EQ(c->got.size(), 1u);
   EXPECT_TRUE(Logged("missing node \"Nobody\""));
   // A hidden node is not found.
-  sdk->SetActive(false);
+  bridge->SetActive(false);
   rec->PostMessage("Bridge", "m", "");
   EXPECT_EQ(rec->DeliverMessages(engine_), 0u);
 }
@@ -187,8 +187,8 @@ TEST_F(DeviceTest, MessagesPostedFromAnotherThreadWhileFramesRunArriveInOrderOnT
       Receiver::OnHostMessage(method, text);
     }
   };
-  Node* sdk = Node::Create("SDKManager");
-  auto* r = sdk->AddComponent<Probe>();
+  Node* bridge = Node::Create("Bridge");
+  auto* r = bridge->AddComponent<Probe>();
   r->frame_thread = std::this_thread::get_id();
   AttachTo(engine_);  // start-up attaches the bridge before any host thread runs
   constexpr int kCount = 2000;
@@ -196,7 +196,7 @@ TEST_F(DeviceTest, MessagesPostedFromAnotherThreadWhileFramesRunArriveInOrderOnT
   std::thread t([&] {
     while (!go.load()) std::this_thread::yield();
     for (int i = 0; i < kCount; ++i) {
-      Host().PostMessage("SDKManager", "Tick", std::to_string(i));
+      Host().PostMessage("Bridge", "Tick", std::to_string(i));
       if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
@@ -223,9 +223,9 @@ TEST_F(DeviceTest, MessagesPostedFromAnotherThreadWhileFramesRunArriveInOrderOnT
 // frame systems belong to the frame's thread); what it posted waits, nothing lost, until the game
 // reaches the bridge on its own thread.
 TEST_F(DeviceTest, AHostThreadReachingTheBridgeFirstLeavesTheEngineAlone) {
-  Node* sdk = Node::Create("SDKManager");
-  auto* r = sdk->AddComponent<Receiver>();
-  std::thread t([] { Host().PostMessage("SDKManager", "Early", "1"); });
+  Node* bridge = Node::Create("Bridge");
+  auto* r = bridge->AddComponent<Receiver>();
+  std::thread t([] { Host().PostMessage("Bridge", "Early", "1"); });
   t.join();
   engine_.StepFrames(1);
   EXPECT_TRUE(r->got.empty());

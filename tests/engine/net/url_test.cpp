@@ -13,7 +13,7 @@ TEST(Url, ResolveReferences) {
     const char* expected;
   };
   const Case cases[] = {
-      {"http://h:8/gameres/android/", "res/fileinfo.xml", "http://h:8/gameres/android/res/fileinfo.xml"},
+      {"http://h:8/files/app/", "res/list.xml", "http://h:8/files/app/res/list.xml"},
       {"http://h/a/b/c", "d", "http://h/a/b/d"},
       {"http://h/a/b/", "../d", "http://h/a/d"},
       {"http://h/a/b/", "/root", "http://h/root"},
