@@ -52,8 +52,11 @@ TEST_F(StartUpTransport, TheLastStepMakesThePersistentTransportThroughWhichTheCl
   HttpGameNetwork* transport = HttpGameNetwork::Instance;
   ASSERT_NE(transport, nullptr);
   EXPECT_EQ(transport->node().Name(), "HttpGameNetwork");
-  // Its start ran (PlayerSystem::Init registers nothing yet): the handlers are the test's.
+  // Its start ran: PlayerSystem::Init registered the game's 32 handlers. The test's recorders
+  // take their places.
   EXPECT_TRUE(transport->IsStarted());
+  EXPECT_EQ(HttpGameNetwork::mDispatcher.size(), 32u);
+  HttpGameNetwork::mDispatcher.clear();
   for (int id = 2; id <= 64; id += 2)
     HttpGameNetwork::Register(id, [this](int32_t pid, const std::string&, const std::vector<uint8_t>&, int32_t) {
       handled.push_back(pid);

@@ -282,10 +282,11 @@ TEST_F(Transport, ARequestThatCannotBeFramedIsRefusedAndNothingGoesOut) {
 }
 
 TEST_F(Transport, AThrowingHandlerLeavesTheBlockerClosedAndTheQueueUsable) {
-  MakeTransport();
+  // Before the transport starts, so that it stays in place of the game's own handler of 64.
   HttpGameNetwork::Register(64, [](int32_t, const std::string&, const Bytes&, int32_t) {
     throw std::runtime_error("broken handler");
   });
+  MakeTransport();
   HttpGameNetwork::SendMessage(ProtoID::C2SPVPGuide, proto::C2SPVPGuide());
   ASSERT_TRUE(RunUntil([&] { return Requests().size() == 1 && Idle(); }));
   Frames(2);
