@@ -28,10 +28,18 @@ void WriteContactSheet(const std::string& atlasName, const DrawnAtlas& atlas, co
   struct Cell {
     int x, y, w, h;
   };
+  // Names are measured first, so a long one widens its cell instead of running into the next.
+  Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+  Cairo measure(cairo_create(scratch.get()));
+  cairo_select_font_face(measure.get(), "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(measure.get(), 12);
   std::vector<Cell> cells;
   int x = kGap, y = kTitle, rowH = 0, width = kGap;
   for (const auto& s : atlas.sprites) {
-    const int w = std::max(kCellMin, s.w / kSheetScale), h = s.h / kSheetScale + kLabel;
+    cairo_text_extents_t ext;
+    cairo_text_extents(measure.get(), s.name.c_str(), &ext);
+    const int w = std::max({kCellMin, s.w / kSheetScale, static_cast<int>(ext.x_advance) + 8});
+    const int h = s.h / kSheetScale + kLabel;
     if (x + w + kGap > kMaxRow && x > kGap) {
       x = kGap;
       y += rowH + kGap;
