@@ -107,16 +107,16 @@ DrawnSprite DrawSprite(const nlohmann::json& s, const fs::path& svgRoot, const s
   int w = 0, hgt = 0;
   if (s.contains("size")) {
     if (!s["size"].is_array() || s["size"].size() != 2) throw std::runtime_error(what + ": \"size\" must be [width, height]");
-    w = IntIn(s["size"][0], 1, 1024, what + " width");
-    hgt = IntIn(s["size"][1], 1, 1024, what + " height");
+    w = IntIn(s["size"][0], 1, 1022, what + " width");
+    hgt = IntIn(s["size"][1], 1, 1022, what + " height");
   } else {
     double dw = 0, dh = 0;
     if (!rsvg_handle_get_intrinsic_size_in_pixels(h.get(), &dw, &dh))
       throw std::runtime_error(what + ": " + file.string() + ": has no width and height; give the sprite a \"size\"");
     w = static_cast<int>(std::lround(dw));
     hgt = static_cast<int>(std::lround(dh));
-    if (w < 1 || hgt < 1 || w > 1024 || hgt > 1024)
-      throw std::runtime_error(what + ": " + file.string() + ": width and height must be 1..1024");
+    if (w < 1 || hgt < 1 || w > 1022 || hgt > 1022)
+      throw std::runtime_error(what + ": " + file.string() + ": width and height must be 1..1022");
   }
   DrawnSprite out;
   out.name = name;
@@ -162,26 +162,50 @@ DrawnAtlas DrawAtlas(const std::string& atlasName, const nlohmann::json& descrip
       if (b.name == name) throw std::runtime_error(where + ", sprite " + name + ": named twice");
     out.sprites.push_back(DrawSprite(s, svgRoot, atlasName, where));
   }
-  // Shelf packing in description order, a transparent gap between frames so filtering never
-  // bleeds one sprite into the next.
+  // Shelves of frames from the tallest down, at the sheet width that wastes the least area (a
+  // sheet's cost at start-up is its pixel count), never past 2048 pixels a side, which every
+  // phone's GPU takes. Frames stay listed in description
+  // order, a transparent gap between them so filtering never bleeds one sprite into the next.
   const int kMaxWidth = 2048, kPad = 2;
   struct Place {
     int x, y;
   };
+  std::vector<std::size_t> order(out.sprites.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto &sa = out.sprites[a], &sb = out.sprites[b];
+    return sa.h != sb.h ? sa.h > sb.h : sa.w > sb.w;
+  });
+  int widest = 1;
+  for (const auto& b : out.sprites) widest = std::max(widest, b.w + 2 * kPad);
   std::vector<Place> at;
-  int x = kPad, y = kPad, shelf = 0, sheetW = 1, sheetH = 1;
-  for (const auto& b : out.sprites) {
-    if (x + b.w + kPad > kMaxWidth && x > kPad) {
-      x = kPad;
-      y += shelf + kPad;
-      shelf = 0;
+  int sheetW = 1, sheetH = 1;
+  long long bestArea = -1;
+  for (int limit = widest; limit <= std::max(widest, kMaxWidth); limit += 16) {
+    std::vector<Place> trial(out.sprites.size());
+    int x = kPad, y = kPad, shelf = 0, w = 1, h = 1;
+    for (std::size_t i : order) {
+      const auto& b = out.sprites[i];
+      if (x + b.w + kPad > limit && x > kPad) {
+        x = kPad;
+        y += shelf + kPad;
+        shelf = 0;
+      }
+      trial[i] = {x, y};
+      x += b.w + kPad;
+      shelf = std::max(shelf, b.h);
+      w = std::max(w, trial[i].x + b.w + kPad);
+      h = std::max(h, trial[i].y + b.h + kPad);
     }
-    at.push_back({x, y});
-    x += b.w + kPad;
-    shelf = std::max(shelf, b.h);
-    sheetW = std::max(sheetW, at.back().x + b.w + kPad);
-    sheetH = std::max(sheetH, at.back().y + b.h + kPad);
+    const long long area = static_cast<long long>(w) * h;
+    if (h <= kMaxWidth && (bestArea < 0 || area < bestArea)) {
+      bestArea = area;
+      at = std::move(trial);
+      sheetW = w;
+      sheetH = h;
+    }
   }
+  if (bestArea < 0) throw std::runtime_error(where + ": the sprites do not fit one 2048 x 2048 sheet");
   CairoSurface sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetW, sheetH));
   if (cairo_surface_status(sheet.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error(where + ": cannot make the sheet");
   cairo_surface_flush(sheet.get());
