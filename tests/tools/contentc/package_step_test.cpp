@@ -10,6 +10,7 @@
 #include "engine/content/digest.h"
 #include "engine/content/package.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "framework/content/xml_resource_list.h"
 #include "support/loading_fixture.h"
 #include "package_step.h"
@@ -149,6 +150,28 @@ TEST_F(PackageStep, ListsContentFilesAndSkipsLeftoverTemporaryFiles) {
   const XmlResourceList list = ReadList(out / "res/fileinfo.xml");
   EXPECT_NE(list.GetItem("res/bins/levels.tmpl.bytes"), nullptr);
   for (const auto& item : list.GetAllItems()) EXPECT_EQ(item.Path.find("/."), std::string::npos) << item.Path;
+}
+
+// The contact sheet shows each sprite at its shown size with its name below it: the gold
+// sprite's red and blue halves side by side in the first cell, light text under them.
+TEST_F(PackageStep, ContactSheetShowsEverySpriteAtItsShownSize) {
+  std::ostringstream err;
+  ASSERT_EQ(contentc::RunSheetStep(src, root / "sheet", err), 0) << err.str();
+  auto sheet = engine::render::Texture::FromFile((root / "sheet/common.png").string());
+  ASSERT_NE(sheet, nullptr);
+  // First cell: 112 wide from x 12, the 40 x 40 sprite centred in it from y 34.
+  EXPECT_EQ(sheet->PixelRGBA(52, 54) >> 8, 0xff0000u);
+  EXPECT_EQ(sheet->PixelRGBA(84, 54) >> 8, 0x0000ffu);
+  EXPECT_NE(sheet->PixelRGBA(92, 54) >> 8, 0x0000ffu);  // the sprite ends at its shown width
+  int light = 0;
+  for (int y = 76; y < 92; ++y)
+    for (int x = 12; x < 124; ++x) light += (sheet->PixelRGBA(x, y) >> 24) > 200;
+  EXPECT_GT(light, 10) << "the name under the sprite";
+  EXPECT_FALSE(fs::exists(root / "sheet/tower.png"));
+  // A bad source fails the sheet like the build.
+  WriteText(src / "spriteatlases/tower.json", R"({"sprites": [{"name": "t1"}]})");
+  EXPECT_EQ(contentc::RunSheetStep(src, root / "sheet", err), 1);
+  EXPECT_NE(err.str().find("tower/t1.svg: no such SVG file"), std::string::npos) << err.str();
 }
 
 TEST_F(PackageStep, RemovedSourcesLeaveNoPackageBehind) {
