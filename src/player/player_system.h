@@ -174,4 +174,42 @@ class PlayerSystem {
   static void OnPVPGuide(int32_t pid, const std::string& sessionID, const Bytes& data, int32_t size);
 
   // ---- Senders (requests) ----------------------------------------------------------------
+  // Fire and forget: each builds one request and hands it to HttpGameNetwork::SendMessage;
+  // the answer comes back through the reply handler of the next id (requests/*.cpp).
+
+  // Account (requests/account_requests.cpp).
+  static void SendLogin(const std::string& name, const std::string& password);
+  static void SendRegister(const std::string& account, const std::string& password);
+  static void SendGetCode(const std::string& phone);
+  static void SendUpdatePassword(const std::string& name, const std::string& newPassword, const std::string& code);
+  // Towers and buildings (requests/upgrade_requests.cpp).
+  static void SendRefreshTower(int towerId);
+  static void SendLevelupTower(int towerId);
+  static void SendRefreshBuilding(ConditionType conditionType);
+  static void SendLevelupBuilding(ConditionType conditionType);
+  // Training (requests/training_requests.cpp).
+  static void SendRefreshMonster(int monsterId);
+  static void SendTrainMonster(int monsterId, int monsterTrainCount);
+  // Resources (requests/resource_requests.cpp).
+  static void SendGetYield(proto::ItemType itemType);
+  static void SendGetItem(int monsterId);
+  // Battle (requests/battle_requests.cpp).
+  static void SendPVESettlement(int custom, int star);
+  // The opponent's account and match time stamp, and the kill tally in its order.
+  static void SendPVPSettlement(bool isVictory);
+  // true empties EmbattleTowerDatas first and sends no tower; false sends the layout.
+  static void SendKeepEmbattle(bool isResetEmbattleTower);
+  static void SendMatching();
+  // Speed-ups (requests/upgrade_requests.cpp, requests/training_requests.cpp).
+  static void SendBuildingSpeedup(ConditionType conditionType);
+  static void SendTowerSpeedup(int towerId);
+  static void SendMonsterSpeedup();
+  // Rewards and shop (requests/resource_requests.cpp).
+  static void SendGetChapterReward(int chapter);
+  static void SendGetDiamond();
+  static void SendBuyItem(int id);
+  // Tutorial: what PlayerData holds at the moment of the call (requests/tutorial_requests.cpp).
+  static void SendGuideStep();
+  static void SendMonsterTowerGuide();
+  static void SendPVPGuide();
 };
