@@ -12,12 +12,14 @@
 #include "framework/popups/tip_panel.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
-#include "records_dump.h"
+#include "support/player_records.h"
 #include "support/framework_harness.h"
 #include "support/player_state.h"
 #include "support/table_test_util.h"
 
 namespace actiontest {
+
+using playertest::Dump;
 
 using Bytes = std::vector<uint8_t>;
 using Handler = void (*)(int32_t, const std::string&, const Bytes&, int32_t);

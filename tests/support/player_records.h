@@ -8,7 +8,7 @@
 #include "battle/hubs/monster_system.h"
 #include "player/player_system.h"
 
-namespace actiontest {
+namespace playertest {
 
 inline std::string Row(const GlobalConfig::Ref<proto::TowerReference>& r) {
   return r ? "row(" + std::to_string(r->tower_id()) + "," + std::to_string(r->tower_level()) + ")" : "no-row";
@@ -53,4 +53,4 @@ inline std::string Dump() {
   return o.str();
 }
 
-}  // namespace actiontest
+}  // namespace playertest
