@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine with pointer input, UI events and tweens running at a fixed step, the real
-// content sources, and the seams to neighbouring systems recorded instead of filled.
+// content sources, and the seams to neighbouring systems recorded instead of filled. Doors the
+// player hub is asked to close are recorded too ("door:N").
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "framework/core/hooks.h"
 #include "framework/startup/scenes.h"
 #include "framework/ui/ui_manager.h"
+#include "battle/hubs/battle_system.h"
 #include "player/player_system.h"
 #include "support/game_settings.h"
 
@@ -37,9 +39,6 @@ inline void RegisterUiTypes() {
 // What the seams were asked to do.
 struct Calls {
   std::vector<std::string> log;
-  bool pause = false;
-  int guideStep = 0;
-  Define::Battle battle = Define::Battle::PVE;
   int Count(const std::string& what) const {
     int n = 0;
     for (auto& l : log) n += l == what;
@@ -69,16 +68,13 @@ class World : public ::testing::Test {
     Hooks::ShowGuidePanel = nullptr;
     Hooks::ShowGamePanel = nullptr;
     Hooks::ShowBattlePanel = nullptr;
-    Hooks::TouchServerClock = nullptr;
     Hooks::TouchDeviceBridge = nullptr;
     Hooks::PlayMusic = nullptr;
     Hooks::PlaySound = nullptr;
-    Hooks::SetPause = nullptr;
-    Hooks::PlayerGuideStep = nullptr;
-    Hooks::CloseDoor = nullptr;
-    Hooks::SubscribePlayerInfo = nullptr;
-    Hooks::UnsubscribePlayerInfo = nullptr;
-    Hooks::BattleMode = nullptr;
+    PlayerSystem::EventCloseDoor.UnsubscribeOwner(this);
+    PlayerSystem::IsPause = false;
+    PlayerData::GuideStep = 0;
+    BattleSystem::Battle = Define::Battle::PVE;
     Global::LoginType = Define::LoginType::None;
     Global::IsShowLog = false;
     PlayerSystem::IsLoadAssetBundles = false;
@@ -92,14 +88,12 @@ class World : public ::testing::Test {
     };
     Hooks::ShowGamePanel = [this] { calls.log.push_back("game-panel"); };
     Hooks::ShowBattlePanel = [this] { calls.log.push_back("battle-panel"); };
-    Hooks::TouchServerClock = [this] { calls.log.push_back("server-clock"); };
     Hooks::TouchDeviceBridge = [this] { calls.log.push_back("device-bridge"); };
     Hooks::PlayMusic = [this](const std::string& m) { calls.log.push_back("music:" + m); };
     Hooks::PlaySound = [this](const std::string& s) { calls.log.push_back("sound:" + s); };
-    Hooks::SetPause = [this](bool p) { calls.pause = p; };
-    Hooks::PlayerGuideStep = [this] { return calls.guideStep; };
-    Hooks::CloseDoor = [this](Define::Door d) { calls.log.push_back("door:" + std::to_string(static_cast<int>(d))); };
-    Hooks::BattleMode = [this] { return calls.battle; };
+    PlayerSystem::EventCloseDoor.Subscribe(this, [this](Define::Door d) {
+      calls.log.push_back("door:" + std::to_string(static_cast<int>(d)));
+    });
   }
 
   // A scene root canvas with a panel manager.

@@ -1,7 +1,6 @@
 #pragma once
 // Seams through which the framework reaches screens and services that are built elsewhere
-// (version check, content update, login, HUD, world panel, server clock, device bridge, sound,
-// player hub, battle hub). Each one is empty until its owner fills it at start-up; an empty seam
+// (version check, login, tutorial, HUD, world panel, device bridge, sound). Each one is empty until its owner fills it at start-up; an empty seam
 // is a safe no-op (or a neutral answer), so the framework runs without its neighbours.
 #include <functional>
 #include <string>
@@ -24,21 +23,11 @@ struct Hooks {
   // Game scene: battle HUD, then world panel, both on layer UI.
   static inline std::function<void()> ShowGamePanel;
   static inline std::function<void()> ShowBattlePanel;
-  // Persistent server clock and device bridge, made on first touch.
-  static inline std::function<void()> TouchServerClock;
+  // Persistent device bridge, made on first touch.
   static inline std::function<void()> TouchDeviceBridge;
   // Sound service; empty until the content update has made it.
   static inline std::function<void(const std::string&)> PlayMusic;
   static inline std::function<void(const std::string&)> PlaySound;
-  // Player hub. (Its content-loaded flag is read directly: PlayerSystem::IsLoadAssetBundles.)
-  static inline std::function<void(bool)> SetPause;
-  static inline std::function<int()> PlayerGuideStep;
-  static inline std::function<void(Define::Door)> CloseDoor;
-  // Subscribe / unsubscribe `owner` to the player-information event.
-  static inline std::function<void(engine::Component* owner, std::function<void()> handler)> SubscribePlayerInfo;
-  static inline std::function<void(engine::Component* owner)> UnsubscribePlayerInfo;
-  // Battle hub: the current battle mode.
-  static inline std::function<Define::Battle()> BattleMode;
 
   // Calls a seam when it is filled; answers `fallback` otherwise.
   template <typename F, typename... A>

@@ -23,10 +23,10 @@ void LoadingPanel::OnAwake() {
 }
 
 void LoadingPanel::OnRegEvent() {
-  Hooks::Call(Hooks::SubscribePlayerInfo, static_cast<engine::Component*>(this), [this] { OnPlayerInfo(); });
+  PlayerSystem::EventPlayerInfo.Subscribe(static_cast<engine::Component*>(this), [this] { OnPlayerInfo(); });
 }
 
-void LoadingPanel::OnUnregEvent() { Hooks::Call(Hooks::UnsubscribePlayerInfo, static_cast<engine::Component*>(this)); }
+void LoadingPanel::OnUnregEvent() { PlayerSystem::EventPlayerInfo.UnsubscribeOwner(static_cast<engine::Component*>(this)); }
 
 void LoadingPanel::OnBeginDestroy() {
   if (Instance != this) return;
@@ -59,7 +59,7 @@ void LoadingPanel::ShowLogin() {
 }
 
 void LoadingPanel::OnPlayerInfo() {
-  if (Hooks::Ask(Hooks::PlayerGuideStep, 0) != 0) {
+  if (PlayerData::GuideStep != 0) {
     engine::LoadScene(Define::Scene::Game);
   } else {
     Hooks::Call(Hooks::ShowGuidePanel, Define::GuideType::Guide);

@@ -1,11 +1,12 @@
 #include "framework/popups/notice_panel.h"
 
+#include "battle/hubs/battle_system.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "framework/ui/button_effect.h"
 #include "framework/core/global.h"
-#include "framework/core/hooks.h"
 #include "framework/ui/ui_manager.h"
+#include "player/player_system.h"
 
 namespace {
 engine::ui::Text* TextAt(engine::Node* root, const char* path) {
@@ -35,20 +36,19 @@ void NoticePanel::OnAwake() {
 }
 
 void NoticePanel::OnShow(const PanelArgs&) {
-  Hooks::Call(Hooks::SetPause, true);
+  PlayerSystem::IsPause = true;
   if (info) info->SetText(Global::LanguageText(73));
   if (confirm) confirm->SetText(Global::LanguageText(74));
   if (cancel) cancel->SetText(Global::LanguageText(75));
 }
 
 void NoticePanel::OnConfirmClick() {
-  Hooks::Call(Hooks::SetPause, false);
-  const auto mode = Hooks::Ask(Hooks::BattleMode, Define::Battle::PVE);
-  Hooks::Call(Hooks::CloseDoor, mode == Define::Battle::PVP ? Define::Door::PVP : Define::Door::QuitBattle);
+  PlayerSystem::IsPause = false;
+  PlayerSystem::OnCloseDoor(BattleSystem::Battle == Define::Battle::PVP ? Define::Door::PVP : Define::Door::QuitBattle);
   UIManager::ClosePanel<NoticePanel>(Define::UILayer::Top);
 }
 
 void NoticePanel::OnCancelClick() {
-  Hooks::Call(Hooks::SetPause, false);
+  PlayerSystem::IsPause = false;
   UIManager::ClosePanel<NoticePanel>(Define::UILayer::Top);
 }

@@ -5,8 +5,10 @@
 #include "framework/core/global.h"
 #include "framework/core/hooks.h"
 #include "framework/core/runtime_setting.h"
+#include "framework/core/singleton.h"
 #include "framework/popups/tip_panel.h"
 #include "framework/ui/ui_manager.h"
+#include "player/server_time.h"
 
 void StartGame::Awake() { Instance = this; }
 
@@ -38,6 +40,6 @@ void StartGame::Start() {
       Hooks::Call(Hooks::ShowLoginPanel);
       break;
   }
-  Hooks::Call(Hooks::TouchServerClock);
+  Singleton<ServerTime>::Instance();
   Hooks::Call(Hooks::TouchDeviceBridge);
 }

@@ -98,15 +98,15 @@ TEST_F(Notice, ShowPausesAndCancelResumesThroughItsButton) {
   MakeManager();
   auto* p = UIManager::ShowPanel<NoticePanel>(L::Top);
   ASSERT_NE(p, nullptr);
-  EXPECT_TRUE(calls.pause);
+  EXPECT_TRUE(PlayerSystem::IsPause);
   ASSERT_NE(p->info, nullptr);
   ASSERT_NE(p->confirm, nullptr);
   ASSERT_NE(p->cancel, nullptr);
   Frames(1);
   Tap(p->GetNode()->Find("CancelButton"));
-  EXPECT_TRUE(calls.pause);  // the press effect delays the action 0.3 s
+  EXPECT_TRUE(PlayerSystem::IsPause);  // the press effect delays the action 0.3 s
   Frames(20);
-  EXPECT_FALSE(calls.pause);
+  EXPECT_FALSE(PlayerSystem::IsPause);
   EXPECT_FALSE(p->GetNode()->ActiveSelf());
   EXPECT_EQ(calls.Count("door:3") + calls.Count("door:4"), 0);
 }
@@ -119,12 +119,12 @@ TEST_F(Notice, ConfirmLeavesTheBattleThroughTheDoorOfItsMode) {
   MakeManager();
   for (const auto& c : cases) {
     calls.log.clear();
-    calls.battle = c.mode;
+    BattleSystem::Battle = c.mode;
     auto* p = UIManager::ShowPanel<NoticePanel>(L::Top);
     Frames(1);
     Tap(p->GetNode()->Find("ConfirmButton"));
     Frames(20);
-    EXPECT_FALSE(calls.pause);
+    EXPECT_FALSE(PlayerSystem::IsPause);
     EXPECT_EQ(calls.Count(c.door), 1) << c.door;
     EXPECT_FALSE(p->GetNode()->ActiveSelf());
   }
@@ -220,32 +220,22 @@ TEST_F(Loading, TheBarShowsOnlyOnTheFirstStartOfTheProcess) {
 }
 
 TEST_F(Loading, PlayerInformationLoadsTheGameOrOpensTheTutorial) {
-  std::function<void()> raise;
-  engine::Component* subscriber = nullptr;
-  Hooks::SubscribePlayerInfo = [&](engine::Component* owner, std::function<void()> h) {
-    subscriber = owner;
-    raise = std::move(h);
-  };
-  Hooks::UnsubscribePlayerInfo = [&](engine::Component* owner) {
-    if (owner == subscriber) raise = nullptr;
-  };
   int gameLoads = 0;
   e.Scenes().Register(Define::Scene::Game, "Game", [&] { ++gameLoads; });
   LoadingPanel* bar = MakeBar();
-  EXPECT_EQ(subscriber, bar);
-  ASSERT_TRUE(raise);
-  calls.guideStep = 0;
-  raise();
+  EXPECT_TRUE(PlayerSystem::EventPlayerInfo.HasOwner(bar));
+  PlayerData::GuideStep = 0;
+  PlayerSystem::EventPlayerInfo.Raise();
   EXPECT_EQ(calls.Count("guide:0"), 1);
   Frames(1);
   EXPECT_EQ(gameLoads, 0);
-  calls.guideStep = 5;
-  raise();
+  PlayerData::GuideStep = 5;
+  PlayerSystem::EventPlayerInfo.Raise();
   engine::LoadScene(Define::Scene::Game);  // the login screen asks too, in the same reply
   Frames(1);
   EXPECT_EQ(gameLoads, 1);
   Frames(1);
-  EXPECT_FALSE(raise);  // the start scene died with the load and unsubscribed
+  EXPECT_FALSE(PlayerSystem::EventPlayerInfo.HasOwner(bar));  // the start scene died with the load and unsubscribed
 }
 
 }  // namespace

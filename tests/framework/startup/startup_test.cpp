@@ -16,6 +16,7 @@
 #include "framework/startup/start_game.h"
 #include "framework/startup/start_options.h"
 #include "framework/popups/tip_panel.h"
+#include "player/server_time.h"
 #include "support/framework_harness.h"
 
 namespace {
@@ -40,6 +41,13 @@ class StartUp : public World {
     e.Scenes().Load(Define::Scene::Login);
     Frames(1);
   }
+  // The persistent server clock, made by the start scene's entry in every case.
+  int Clocks() {
+    int n = 0;
+    for (const auto& r : e.PersistentRoots())
+      if (r->IsAlive() && r->Name() == "GlobelScriptObject" && r->GetComponent<ServerTime>()) ++n;
+    return n;
+  }
   StartOptions saved;
 };
 
@@ -58,7 +66,8 @@ TEST_F(StartUp, FirstStartCopiesTheChosenProfileSetsTheLogAndHandsOverToTheVersi
   EXPECT_EQ(RuntimeSetting::HttpGameServer, "http://127.0.0.9:9402");
   EXPECT_EQ(RuntimeSetting::RemoteResourceServer, "http://127.0.0.9:9402/gameres");
   EXPECT_TRUE(Global::IsShowLog);
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"version-check:Canvas", "server-clock", "device-bridge"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"version-check:Canvas", "device-bridge"}));
+  EXPECT_EQ(Clocks(), 1);
   ASSERT_NE(StartGame::Instance, nullptr);
   ASSERT_NE(LoadingPanel::Instance, nullptr);
   EXPECT_TRUE(LoadingPanel::Instance->sliderBar->GetNode()->ActiveInHierarchy());
@@ -103,7 +112,7 @@ TEST_F(StartUp, WithoutAVersionCheckTheStartSceneStillHasAPanelManager) {
   Hooks::AttachVersionCheck = nullptr;
   LoadStart();
   EXPECT_NE(UIManager::Current, nullptr);
-  EXPECT_EQ(calls.Count("server-clock"), 1);
+  EXPECT_EQ(Clocks(), 1);
 }
 
 TEST_F(StartUp, InvalidSessionShowsTheLoginAndTheToastWhichClosesItselfOnTop) {
@@ -118,7 +127,7 @@ TEST_F(StartUp, InvalidSessionShowsTheLoginAndTheToastWhichClosesItselfOnTop) {
   Frames(160);
   EXPECT_FALSE(tip->ActiveSelf());
   EXPECT_EQ(UIManager::Current->UI->FindChild("TipPanel"), nullptr);
-  EXPECT_EQ(calls.Count("server-clock"), 1);
+  EXPECT_EQ(Clocks(), 1);
   EXPECT_EQ(calls.Count("device-bridge"), 1);
 }
 
@@ -127,7 +136,8 @@ TEST_F(StartUp, LogOutShowsTheLoginAtOnceWithoutUpdateSteps) {
   RuntimeSetting::HttpGameServer = "http://127.0.0.1:5555";  // what the first start chose
   StartOptions::Current().server = Define::Server::ReleaseOnline;
   LoadStart();
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"login", "server-clock", "device-bridge"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"login", "device-bridge"}));
+  EXPECT_EQ(Clocks(), 1);
   EXPECT_EQ(RuntimeSetting::HttpGameServer, "http://127.0.0.1:5555");
   EXPECT_NE(UIManager::Current, nullptr);
   EXPECT_EQ(UIManager::Current->Top->FindChild("TipPanel"), nullptr);
@@ -152,6 +162,7 @@ TEST_F(StartUp, ALogSwitchedOffAtTheFirstStartStaysOffAfterAReturn) {
   LoadStart();
   Frames(1);
   EXPECT_FALSE(Global::IsShowLog);
+  EXPECT_EQ(Clocks(), 1);  // one clock for the process, kept across the return
   testing::internal::CaptureStdout();
   MDebug::Log("hidden");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -172,7 +183,6 @@ TEST_F(StartUp, GameSceneStartsTheMusicAndShowsTheHudThenTheWorldPanel) {
 TEST_F(StartUp, EveryBranchRunsWithNoNeighbourFilledIn) {
   Hooks::AttachVersionCheck = nullptr;
   Hooks::ShowLoginPanel = nullptr;
-  Hooks::TouchServerClock = nullptr;
   Hooks::TouchDeviceBridge = nullptr;
   Hooks::PlayMusic = nullptr;
   Hooks::ShowGamePanel = nullptr;
