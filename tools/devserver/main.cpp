@@ -68,6 +68,8 @@ std::unique_ptr<devserver::GameServer> StartGame(devserver::GameSwitches& game, 
   o.dataDir = game.dataDir;
   o.referenceFile = game.referenceFile;
   o.faults = game.faults;
+  o.rules = game.rules;
+  o.seedAccounts = game.seedAccounts;
   try {
     auto started = std::make_unique<devserver::GameServer>(std::move(o));
     started->Mount(server);

@@ -104,17 +104,20 @@ TEST_F(GameServerTest, BadRequestsGet400AndChangeNothing) {
   EXPECT_EQ(p.PostFrame(Frame(Envelope(1), login.SerializeAsString())).Ids().size(), 7u);
 }
 
-TEST_F(GameServerTest, RequestsWithoutARuleYetAreAnsweredAndChangeNothing) {
+TEST_F(GameServerTest, EveryRequestIsAnsweredByItsOwnReplyAndAnEmptyOneChangesNothing) {
   Peer p = NewPeer();
   Register(p, "alice", "pw");
   Login(p, "alice", "pw");
   const std::string before = Dump(game->GetStore());
-  for (int id : {17, 19, 21, 23, 27, 29, 31, 33, 35, 37, 39, 41, 45, 47, 49, 53, 55, 57, 59, 61, 63}) {
+  // Empty bodies: no tower, building, monster, item, offer, level or chapter 0; no training, no
+  // opponent; step 0 and the flags unset as they are; an empty layout on none.
+  for (int id : {17, 19, 21, 23, 27, 29, 31, 33, 35, 37, 39, 41, 45, 47, 49, 53, 57, 59, 61, 63}) {
     const Answer a = p.PostFrame(Frame(Envelope(id, p.sessionId, p.userId), ""));
-    ASSERT_EQ(a.Ids(), std::vector<int>{10}) << id;
-    EXPECT_EQ(a.records[0].As<wire::S2CSystem>().msg_type(), wire::S2CSystem::NotInGame) << id;
+    EXPECT_EQ(a.Ids(), std::vector<int>{id + 1}) << id;
   }
   EXPECT_EQ(Dump(game->GetStore()), before);
+  // A video pays even with an empty body.
+  EXPECT_EQ(p.PostFrame(Frame(Envelope(55, p.sessionId, p.userId), "")).Ids(), std::vector<int>{56});
   // The two account requests this client never sends get their own replies.
   EXPECT_EQ(p.PostFrame(Frame(Envelope(5), "")).Ids(), std::vector<int>{6});
   EXPECT_EQ(p.PostFrame(Frame(Envelope(7), "")).Ids(), std::vector<int>{8});

@@ -67,8 +67,10 @@ Accounts::RegisterResult Accounts::Register(const std::string& account, const st
     insert.Run();
     const std::int64_t id = sqlite3_last_insert_rowid(db);
     for (int type : kBuildingTypes) {
-      Statement b(db, "INSERT INTO buildings (account_id, type, level, markup, finish_ms) VALUES (?,?,1,0,0)");
-      b.Bind(1, id).Bind(2, type).Run();
+      Statement b(db,
+                  "INSERT INTO buildings (account_id, type, level, markup, finish_ms, yield_since_ms)"
+                  " VALUES (?,?,1,0,0,?)");
+      b.Bind(1, id).Bind(2, type).Bind(3, nowMs).Run();
     }
     for (int tower : tables_.TowerKinds()) {
       Statement t(db, "INSERT INTO towers (account_id, tower_id, level, markup, finish_ms) VALUES (?,?,1,0,0)");

@@ -16,6 +16,7 @@
 #include "game/frames.h"
 #include "game/messages.h"
 #include "game/rules.h"
+#include "game/seed.h"
 
 namespace devserver {
 
@@ -87,6 +88,9 @@ GameServer::GameServer(GameOptions options) : options_(std::move(options)) {
   store_ = std::make_unique<Store>(options_.dataDir);
   accounts_ = std::make_unique<Accounts>(*store_, tables_, options_.newAccount);
   faults_.Replace(options_.faults);
+  random_.seed(options_.rules.randomSeed ? options_.rules.randomSeed
+                                         : static_cast<std::uint64_t>(std::random_device{}()) ^ static_cast<std::uint64_t>(Now()));
+  if (options_.seedAccounts) SeedAccounts(*store_, tables_, *accounts_, Now());
 }
 
 GameServer::~GameServer() { Stop(); }
@@ -156,8 +160,10 @@ GameServer::Answer GameServer::Handle(const std::string& frame) {
   }
   if (hits.status != 0) return refuse(hits.status, "forced status");
 
-  RequestContext ctx(*store_, tables_, *accounts_);
+  RequestContext ctx(*store_, tables_, *accounts_, options_.rules, random_);
   ctx.nowMs = Now();
+  ctx.protoId = request.protoId;
+  ctx.requestBytes = request.body;
   ctx.playerInfoFirst = hits.playerFirst;
   Reply reply;
   const Rule rule = FindRule(request.protoId);

@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/accounts.h"
 #include "game/faults.h"
 #include "game/request_log.h"
+#include "game/settings.h"
 #include "game/store.h"
 #include "game/tables.h"
 
@@ -32,6 +34,9 @@ struct GameOptions {
   std::filesystem::path referenceFile;  // res/bins/reference.bytes of the build
   std::vector<Fault> faults;
   NewAccount newAccount;
+  RuleSettings rules;
+  // Makes the seed accounts (opponents with saved layouts) when the store has none yet.
+  bool seedAccounts = false;
   // Milliseconds since 1970 (UTC); the system clock unless a test sets one.
   std::function<std::int64_t()> clock;
   // Each request's log line is also written here (stderr by default; null: nowhere).
@@ -75,6 +80,7 @@ class GameServer {
   std::unique_ptr<Store> store_;
   std::unique_ptr<Accounts> accounts_;
   FaultSet faults_;
+  std::mt19937_64 random_;
   RequestLog log_;
   std::mutex stopMutex_;
   std::condition_variable stopCv_;

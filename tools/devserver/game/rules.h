@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/accounts.h"
+#include "game/settings.h"
 #include "game/store.h"
 #include "game/tables.h"
 
@@ -37,11 +39,18 @@ struct Reply {
 };
 
 struct RequestContext {
-  RequestContext(Store& s, const Tables& t, Accounts& a) : store(s), tables(t), accounts(a) {}
+  RequestContext(Store& s, const Tables& t, Accounts& a, const RuleSettings& r, std::mt19937_64& g)
+      : store(s), tables(t), accounts(a), settings(r), random(g) {}
 
   Store& store;
   const Tables& tables;
   Accounts& accounts;
+  const RuleSettings& settings;
+  // Used only under the store's lock (inside Store::Write).
+  std::mt19937_64& random;
+  int protoId = 0;
+  // The request body as it arrived (what a repeat is compared by).
+  std::string requestBytes;
   std::int64_t nowMs = 0;
   // The session of the request; empty for the requests that need none (login, register).
   std::optional<Session> session;
@@ -69,5 +78,33 @@ void Register(RequestContext& ctx, const google::protobuf::Message& request, Rep
 void GetCode(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
 void UpdatePassword(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
 void ChallengedInfoRequest(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+// towers.cpp
+void RefreshTower(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void LevelupTower(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void TowerSpeedup(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+// buildings.cpp
+void RefreshBuilding(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void LevelupBuilding(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void BuildingSpeedup(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+// training.cpp
+void RefreshMonster(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void TrainMonster(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void MonsterSpeedup(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+// resources.cpp
+void GetYield(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void GetItem(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void GetChapterReward(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void GetDiamond(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void BuyItem(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+// battles.cpp
+void PveSettlement(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void KeepEmbattle(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+// pvp.cpp
+void Matching(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void PvpSettlement(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+// tutorial.cpp
+void GuideStep(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void MonsterTowerGuide(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
+void PvpGuide(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply);
 
 }  // namespace devserver

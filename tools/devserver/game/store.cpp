@@ -79,6 +79,37 @@ CREATE TABLE sessions (
 );
 )sql";
 
+// Version 2: what the game rules keep beside the account: when each base last yielded, the
+// pending match, the last paying reply (for repeats), the last paid video, and the
+// PVE drops since the last settlement.
+const char* const kSchemaV2 = R"sql(
+ALTER TABLE buildings ADD COLUMN yield_since_ms INTEGER NOT NULL DEFAULT 0;
+UPDATE buildings SET yield_since_ms = (SELECT created_ms FROM accounts WHERE accounts.id = buildings.account_id);
+ALTER TABLE accounts ADD COLUMN video_ms INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE matches (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+  opponent_id INTEGER NOT NULL REFERENCES accounts(id),
+  token INTEGER NOT NULL,
+  add_gold INTEGER NOT NULL, add_food INTEGER NOT NULL, add_wood INTEGER NOT NULL
+);
+-- The last paying request of each account, its reply, and the account's state after it.
+CREATE TABLE replays (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+  session_id TEXT NOT NULL,
+  proto_id INTEGER NOT NULL,
+  request BLOB NOT NULL,
+  reply BLOB NOT NULL,
+  state BLOB NOT NULL,
+  time_ms INTEGER NOT NULL
+);
+CREATE TABLE drops (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  monster_id INTEGER NOT NULL,
+  count INTEGER NOT NULL,
+  PRIMARY KEY (account_id, monster_id)
+);
+)sql";
+
 }  // namespace
 
 void ExecScript(sqlite3* db, const char* sql) {
@@ -233,7 +264,11 @@ void Store::Migrate() {
       ExecScript(db_, kSchemaV1);
       ExecScript(db_, "INSERT INTO schema_version (version) VALUES (1)");
     }
-    // Later versions add their steps here: if (version < 2) {...; UPDATE schema_version ...}
+    if (version < 2) {
+      ExecScript(db_, kSchemaV2);
+      ExecScript(db_, "UPDATE schema_version SET version = 2");
+    }
+    // Later versions add their steps here: if (version < 3) {...; UPDATE schema_version ...}
     Exec("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

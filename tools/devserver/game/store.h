@@ -49,7 +49,7 @@ class Statement {
 
 class Store {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // Opens (or creates) `dir`/game.sqlite3 and brings its schema up to date; throws StoreError.
   explicit Store(const std::filesystem::path& dir);

@@ -14,6 +14,12 @@ bool TakeGameSwitch(const std::string& arg, const std::function<std::string()>& 
     Fault f;
     if (!Fault::Parse(value(), &f, error)) return true;
     out->faults.push_back(f);
+  } else if (arg == "--fast") {
+    SetRule(&out->rules, "fast=" + value(), error);
+  } else if (arg == "--rule") {
+    SetRule(&out->rules, value(), error);
+  } else if (arg == "--seed-accounts") {
+    out->seedAccounts = true;
   } else {
     return false;
   }
@@ -27,6 +33,7 @@ std::string GameUsage() {
              "                       (default: data/ beside this binary)\n"
              "  --reference FILE     reference data the rules read (default: the build's\n"
              "                       content/out/res/bins/reference.bytes)\n") +
+         RuleHelp() +
          FaultHelp() +
          "  GET /devserver/log lists the requests answered (JSON lines, no passwords or session ids);\n"
          "  PUT /devserver/faults replaces the fault switches (one F a line, empty clears them).\n";

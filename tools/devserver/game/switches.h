@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/faults.h"
+#include "game/settings.h"
 
 namespace devserver {
 
@@ -14,6 +15,8 @@ struct GameSwitches {
   std::filesystem::path referenceFile;
   bool dataGiven = false, referenceGiven = false;
   std::vector<Fault> faults;
+  RuleSettings rules;
+  bool seedAccounts = false;
 };
 
 // Takes `arg` when it is a game switch, reading its value through `value`. Returns false when
