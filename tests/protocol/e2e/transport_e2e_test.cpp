@@ -213,12 +213,12 @@ TEST_F(TransportE2E, RegisterAndLogInReceiveThePushedStateInOrder) {
   EXPECT_EQ(info.guide_step(), 0);
   EXPECT_FALSE(Panel("WaitingPanel"));
 
-  // A later request carries the session: the server knows it (NotInGame, not InvalidSession).
+  // A later request carries the session: the server knows it (its own reply, not InvalidSession).
   seen.clear();
   SendStep(1);
   ASSERT_TRUE(Settle());
-  ASSERT_EQ(Ids(), std::vector<int32_t>{ProtoID::S2CSystem});
-  EXPECT_EQ(static_cast<int>(Parse<proto::S2CSystem>(seen[0]).msg_type()), 2);
+  ASSERT_EQ(Ids(), std::vector<int32_t>{60});
+  EXPECT_TRUE(Parse<proto::S2CGuideStep>(seen[0]).success());
 }
 
 TEST_F(TransportE2E, ThreeQueuedRequestsAreAnsweredInOrderAndAFourthIsDropped) {
@@ -228,12 +228,12 @@ TEST_F(TransportE2E, ThreeQueuedRequestsAreAnsweredInOrderAndAFourthIsDropped) {
   EXPECT_TRUE(Logged("消息队列缓冲已满"));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(ServerRequests() - before, 3u);
-  EXPECT_EQ(Ids(), (std::vector<int32_t>{10, 10, 10}));
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{60, 60, 60}));
   EXPECT_FALSE(Panel("WaitingPanel"));
   seen.clear();
   SendStep(5);
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(Ids(), std::vector<int32_t>{10});
+  EXPECT_EQ(Ids(), std::vector<int32_t>{60});
 }
 
 TEST_F(TransportE2E, TheLoginPushesInTheOtherOrder) {

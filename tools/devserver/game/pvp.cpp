@@ -146,12 +146,12 @@ void PvpSettlement(RequestContext& ctx, const google::protobuf::Message& request
         if (s.id != d.monster_id() || d.monster_count() <= 0) continue;
         const std::int64_t dead = std::min<std::int64_t>(s.count, d.monster_count());
         s.count -= dead;
-        SaveMonster(db, account, s);
         auto* c = entry.add_challenge_monster();
         c->set_monster_id(s.id);
         c->set_monster_count(Int32(dead));
       }
     }
+    SaveMonsters(db, account, monsters);
     Totals mine = LoadTotals(db, account), theirs = LoadTotals(db, m->opponent), gained;
     if (victory) {
       gained.gold = std::min(m->gold, std::max<std::int64_t>(theirs.gold, 0));
@@ -162,16 +162,14 @@ void PvpSettlement(RequestContext& ctx, const google::protobuf::Message& request
       SaveTotals(db, account, mine);
       SaveTotals(db, m->opponent, theirs);
     }
-    // Trophies: a victory takes them from the defender, a defeat gives half of them to it.
+    // Trophies: the winner gains the stake, the loser loses it (never below 0). A victory's stake
+    // is trophy-win, a defeat's half of it.
     const std::int64_t stake = victory ? ctx.settings.trophyWin : ctx.settings.trophyWin / 2;
-    Statement t(db, "SELECT trophy FROM accounts WHERE id = ?");
     const std::int64_t loser = victory ? m->opponent : account, winner = victory ? account : m->opponent;
-    t.Bind(1, loser).Step();
-    const std::int64_t moved = std::min(stake, std::max<std::int64_t>(t.Int(0), 0));
-    Statement lose(db, "UPDATE accounts SET trophy = trophy - ? WHERE id = ?");
-    lose.Bind(1, moved).Bind(2, loser).Run();
+    Statement lose(db, "UPDATE accounts SET trophy = MAX(0, trophy - ?) WHERE id = ?");
+    lose.Bind(1, stake).Bind(2, loser).Run();
     Statement win(db, "UPDATE accounts SET trophy = trophy + ? WHERE id = ?");
-    win.Bind(1, moved).Bind(2, winner).Run();
+    win.Bind(1, stake).Bind(2, winner).Run();
     ExecScript(db, "UPDATE accounts SET ranking = 1 + (SELECT COUNT(*) FROM accounts b WHERE b.trophy > accounts.trophy)");
     // Both players' logs show the attack.
     const std::vector<wire::EmbattleTower> layout = Layout(db, m->opponent);

@@ -97,10 +97,11 @@ struct MonsterState {
 };
 std::vector<MonsterState> LoadMonsters(sqlite3* db, std::int64_t account);
 void SaveMonster(sqlite3* db, std::int64_t account, const MonsterState& m);
-// Moves every unit whose time has run out by `nowMs` into the stock (training.cpp); the kinds
-// changed are saved.
+// Moves every unit whose time has run out by `nowMs` into the stock (training.cpp), in memory.
 std::vector<MonsterState> AdvanceTraining(const RequestContext& ctx, sqlite3* db, std::int64_t account,
                                           std::int64_t nowMs);
+// Saves the kinds that differ from the stored ones.
+void SaveMonsters(sqlite3* db, std::int64_t account, const std::vector<MonsterState>& all);
 void Fill(wire::Monster* out, const MonsterState& m);
 
 // Runs `fn` in one write transaction. When the same session sent the same bytes for the same id

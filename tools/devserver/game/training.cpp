@@ -48,12 +48,19 @@ void SaveMonster(sqlite3* db, std::int64_t account, const MonsterState& m) {
 std::vector<MonsterState> AdvanceTraining(const RequestContext& ctx, sqlite3* db, std::int64_t account,
                                           std::int64_t nowMs) {
   std::vector<MonsterState> all = LoadMonsters(db, account);
-  for (MonsterState& m : all) {
-    const MonsterState before = m;
-    Advance(ctx, m, nowMs);
-    if (m.count != before.count || m.markup != before.markup) SaveMonster(db, account, m);
-  }
+  for (MonsterState& m : all) Advance(ctx, m, nowMs);
   return all;
+}
+
+void SaveMonsters(sqlite3* db, std::int64_t account, const std::vector<MonsterState>& all) {
+  const std::vector<MonsterState> stored = LoadMonsters(db, account);
+  for (const MonsterState& m : all) {
+    for (const MonsterState& s : stored) {
+      if (s.id != m.id) continue;
+      if (s.count != m.count || s.trainCount != m.trainCount || s.markup != m.markup || s.startMs != m.startMs)
+        SaveMonster(db, account, m);
+    }
+  }
 }
 
 void Fill(wire::Monster* out, const MonsterState& m) {
@@ -71,7 +78,7 @@ void RefreshMonster(RequestContext& ctx, const google::protobuf::Message& reques
   ctx.store.Write([&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     // The kind asked for may finish within the tolerance; the others by the clock.
-    AdvanceTraining(ctx, db, account, ctx.nowMs);
+    SaveMonsters(db, account, AdvanceTraining(ctx, db, account, ctx.nowMs));
     for (MonsterState m : LoadMonsters(db, account)) {
       if (m.id != monsterId) continue;
       const MonsterState before = m;
@@ -134,7 +141,7 @@ void TrainMonster(RequestContext& ctx, const google::protobuf::Message& request,
       // A stamp equal to the reply's server time reads as finished on the client; start 1 ms back.
       kind->startMs = ctx.nowMs + DurationMs(ctx, row->time()) - ShownMs(*row) - 1;
     }
-    SaveMonster(db, account, *kind);
+    SaveMonsters(db, account, all);
     out.set_error_code(wire::S2CTrainMonster::OK);
     out.set_diamond(Int32(totals.diamond));
     out.set_gold(Int32(totals.gold));
@@ -179,9 +186,9 @@ void MonsterSpeedup(RequestContext& ctx, const google::protobuf::Message& reques
       m.count += m.trainCount;
       m.trainCount = 0;
       m.markup = false;
-      SaveMonster(db, account, m);
       Fill(out.add_monster(), m);
     }
+    SaveMonsters(db, account, all);
     out.set_error_code(wire::S2CMonsterSpeedup::OK);
     out.set_diamond(Int32(totals.diamond));
     return true;
