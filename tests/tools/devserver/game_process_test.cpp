@@ -165,6 +165,33 @@ TEST(GameServerProcess, TheCommandLineClientRegistersLogsInAndPrintsTheRecords) 
   fs::remove_all(data, ec);
 }
 
+TEST(GameServerProcess, SeedAccountsAndTheFastClockFromTheCommandLine) {
+  const fs::path data = FreshDir("seeded");
+  Child server({DEVSERVER_BIN, "--port", "0", "--data", data.string(), "--reference", ReferenceFile().string(),
+                "--seed-accounts", "--fast", "60", "--rule", "match-gold=0"});
+  const int port = server.Port();
+  ASSERT_GT(port, 0) << server.Output();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+  Child reg({DEVCLIENT_BIN, "--server", url, "register", "dora", "pw"});
+  reg.ReadAll(30000);
+  ASSERT_EQ(reg.Wait(), 0);
+  // A fresh server matches at once; an upgrade of 60 s runs 1 s.
+  Child login({DEVCLIENT_BIN, "--server", url, "login", "dora", "pw", "41", "", "23", "condition_type: 1"});
+  const std::string out = login.ReadAll(30000);
+  EXPECT_EQ(login.Wait(), 0) << out;
+  EXPECT_NE(out.find("challenged_account: \"seed-"), std::string::npos) << out;
+  const auto stamp = out.find("time_stamp: ", out.find("> request 23"));
+  const auto server_time = out.rfind("server_time", stamp);
+  ASSERT_NE(stamp, std::string::npos) << out;
+  ASSERT_NE(server_time, std::string::npos) << out;
+  const long long finish = std::stoll(out.substr(stamp + 12));
+  const long long now = std::stoll(out.substr(out.find_first_of("0123456789", server_time)));
+  EXPECT_EQ(finish - now, 1000) << out;
+  server.Kill(SIGTERM);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+
 TEST(GameServerProcess, ExplicitDataOrReferenceThatCannotBeUsedStopsTheStart) {
   const fs::path data = FreshDir("bad");
   struct Case {
@@ -173,6 +200,9 @@ TEST(GameServerProcess, ExplicitDataOrReferenceThatCannotBeUsedStopsTheStart) {
       {{"--reference", "/nonexistent/reference.bytes", "--data", data.string()}},
       {{"--reference", ReferenceFile().string(), "--data", "/proc/ramparts-no-such-folder"}},
       {{"--fault", "wobble"}},
+      {{"--fast", "0"}},
+      {{"--rule", "loot-percent=101"}},
+      {{"--rule", "wobble=1"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{DEVSERVER_BIN, "--port", "0"};

@@ -1,6 +1,5 @@
 // PVE results (35) and the saved layout (39).
 #include <algorithm>
-#include <set>
 
 #include "battle.pb.h"
 #include "game/rule_support.h"
@@ -17,7 +16,7 @@ constexpr int kMaxLayout = 256;
 void PveSettlement(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
   const auto& req = As<wire::C2SPVESettlement>(request);
   const int custom = req.current_custom(), star = req.star();
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CPVESettlement>(36);
     out.set_current_custom(custom);

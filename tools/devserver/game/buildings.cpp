@@ -43,7 +43,7 @@ void RefreshBuilding(RequestContext& ctx, const google::protobuf::Message& reque
 
 void LevelupBuilding(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
   const int type = As<wire::C2SLevelupBuilding>(request).condition_type();
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CLevelupBuilding>(24);
     out.set_condition_type(type);
@@ -80,7 +80,7 @@ void LevelupBuilding(RequestContext& ctx, const google::protobuf::Message& reque
 
 void BuildingSpeedup(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
   const int type = As<wire::C2SBuildingSpeedup>(request).condition_type();
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CBuildingSpeedup>(46);
     out.set_condition_type(type);

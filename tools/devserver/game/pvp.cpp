@@ -72,8 +72,8 @@ std::int64_t Loot(const RequestContext& ctx, std::int64_t stock, int baseType, i
 
 }  // namespace
 
-void Matching(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+void Matching(RequestContext& ctx, const google::protobuf::Message&, Reply& reply) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CMatching>(42);
     Totals totals = LoadTotals(db, account);
@@ -128,7 +128,7 @@ void Matching(RequestContext& ctx, const google::protobuf::Message& request, Rep
 
 void PvpSettlement(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
   const auto& req = As<wire::C2SPVPSettlement>(request);
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CPVPSettlement>(38);
     const std::optional<Match> m = PendingMatch(db, account);

@@ -140,8 +140,8 @@ void GetChapterReward(RequestContext& ctx, const google::protobuf::Message& requ
   });
 }
 
-void GetDiamond(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+void GetDiamond(RequestContext& ctx, const google::protobuf::Message&, Reply& reply) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CGetDiamond>(56);
     Totals totals = LoadTotals(db, account);
@@ -169,7 +169,7 @@ void GetDiamond(RequestContext& ctx, const google::protobuf::Message& request, R
 
 void BuyItem(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
   const int shopId = As<wire::C2SBuyItem>(request).shop_id();
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CBuyItem>(58);
     out.set_shop_id(shopId);

@@ -151,9 +151,7 @@ std::string AccountState(sqlite3* db, std::int64_t account) {
 
 }  // namespace
 
-void Guarded(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply,
-             const std::function<bool(sqlite3* db)>& fn) {
-  (void)request;
+void Guarded(RequestContext& ctx, Reply& reply, const std::function<bool(sqlite3* db)>& fn) {
   const std::int64_t account = ctx.session->accountId;
   ctx.store.Write([&](sqlite3* db) {
     Statement last(db, "SELECT session_id, proto_id, request, reply, state, time_ms FROM replays WHERE account_id = ?");

@@ -108,7 +108,6 @@ void Fill(wire::Monster* out, const MonsterState& m);
 // within the replay window and was answered OK, that answer is given again and nothing runs;
 // otherwise `fn` answers into `reply`, and when it returns true (a change was made) its answer is
 // kept for a repeat.
-void Guarded(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply,
-             const std::function<bool(sqlite3* db)>& fn);
+void Guarded(RequestContext& ctx, Reply& reply, const std::function<bool(sqlite3* db)>& fn);
 
 }  // namespace devserver

@@ -53,7 +53,7 @@ void RefreshTower(RequestContext& ctx, const google::protobuf::Message& request,
 
 void LevelupTower(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
   const int towerId = As<wire::C2SLevelupTower>(request).tower_id();
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CLevelupTower>(20);
     out.set_tower_id(towerId);
@@ -90,7 +90,7 @@ void LevelupTower(RequestContext& ctx, const google::protobuf::Message& request,
 
 void TowerSpeedup(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
   const int towerId = As<wire::C2STowerSpeedup>(request).tower_id();
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CTowerSpeedup>(48);
     out.set_tower_id(towerId);

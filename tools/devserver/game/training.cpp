@@ -154,8 +154,8 @@ void TrainMonster(RequestContext& ctx, const google::protobuf::Message& request,
   });
 }
 
-void MonsterSpeedup(RequestContext& ctx, const google::protobuf::Message& request, Reply& reply) {
-  Guarded(ctx, request, reply, [&](sqlite3* db) {
+void MonsterSpeedup(RequestContext& ctx, const google::protobuf::Message&, Reply& reply) {
+  Guarded(ctx, reply, [&](sqlite3* db) {
     const std::int64_t account = ctx.session->accountId;
     auto& out = reply.Add<wire::S2CMonsterSpeedup>(50);
     Totals totals = LoadTotals(db, account);
