@@ -1,0 +1,81 @@
+#pragma once
+// Builds the monsters' road from the tower grid: the fine road grid (walls and walkable
+// cells), the waypoint grid on the tower cells (heights, tower and ladder marks) and the
+// ladders at the feet of walls. It owns the ladders it made and the tower blocks they
+// displaced; the grids it works on are given to it (the hubs' in the game).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "battle/board/block.h"
+#include "battle/hubs/grid.h"
+#include "battle/path/astar.h"
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+
+using TowerGrid = Grid<engine::Ref<Block>>;
+
+class RoadBuilder {
+ public:
+  struct Grids {
+    TowerGrid* towers = nullptr;
+    AStar::PointGrid* road = nullptr;
+    AStar::PointGrid* waypoints = nullptr;
+  };
+  struct Ladder {
+    std::shared_ptr<AStar::Point> point;
+    engine::Ref<Block> block;
+  };
+  // A tower block a ladder took the place of, with the ladder that did.
+  struct Displaced {
+    std::shared_ptr<AStar::Point> point;
+    engine::Ref<Block> block;
+    engine::Ref<Block> ladder;
+  };
+
+  // Ladder objects are made under `ladderParent` (the towers layer's child), which must be in
+  // the scene; null puts them at the scene's root.
+  RoadBuilder(Grids grids, engine::Node* ladderParent);
+
+  void SetLadderParent(engine::Node* parent) { ladderParent_ = parent; }
+  const Grids& GetGrids() const { return grids_; }
+
+  // Rebuilds the road and the waypoints from the tower grid; new grids on the first build of
+  // a battle (isFirstCreateRoad).
+  void CreateRoad();
+  // Puts a ladder block on the waypoint (once per waypoint).
+  void SetLadder(const std::shared_ptr<AStar::Point>& point);
+  // Destroys every ladder object and forgets them.
+  void ClearLadders();
+  // Puts the displaced blocks back, each only while its cell still holds the ladder that
+  // took its place (a replaced grid or a tower written over the ladder keeps what is there).
+  void RecoverBlocks();
+  // The per-frame occupancy marks from the positions of the ladder pieces on the board.
+  void MarkOccupancy(std::span<const engine::Vec3> ladderPieces);
+
+  // True until the first build of a battle, which makes new grids and clears it.
+  bool isFirstCreateRoad = true;
+  std::vector<Ladder> ladders;
+  std::vector<Displaced> throughTowers;
+
+ private:
+  Block* BlockAt(int x, int y) const;
+  AStar::Point* WaypointAt(int x, int y) const;
+  bool Solid(int x, int y) const;
+  bool Open(int x, int y) const;
+  // A ladder standing in for a solid tower block it displaced (a passable spell that ended).
+  bool HidesSolidBlock(const Block* ladder, int x, int y) const;
+
+  void FillSolidMap();
+  void MakeRoadPoints();
+  void SetWalls();
+  void MakeWaypoints();
+  void SetHeights();
+  void PlaceLadders();
+  void SetLadderExtents();
+
+  Grids grids_;
+  engine::Ref<engine::Node> ladderParent_;
+  std::vector<std::uint8_t> solid_;  // [column * rows + row], 1 = solid road cell
+};
