@@ -59,6 +59,11 @@ bool RoadBuilder::HidesSolidBlock(const Block* ladder, int x, int y) const {
   return false;
 }
 
+bool RoadBuilder::SolidRoadCell(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kRoadW || y >= kRoadH || solid_.empty()) return false;
+  return solid_[static_cast<std::size_t>(x) * kRoadH + y] != 0;
+}
+
 void RoadBuilder::CreateRoad() {
   if (!grids_.towers || !grids_.road || !grids_.waypoints) {
     MDebug::LogError("RoadBuilder: no grids to build the road on");

@@ -54,6 +54,9 @@ class RoadBuilder {
   // The per-frame occupancy marks from the positions of the ladder pieces on the board.
   void MarkOccupancy(std::span<const engine::Vec3> ladderPieces);
 
+  // Whether road cell [x, y] was solid in the last build (outside the road grid: false).
+  bool SolidRoadCell(int x, int y) const;
+
   // True until the first build of a battle, which makes new grids and clears it.
   bool isFirstCreateRoad = true;
   std::vector<Ladder> ladders;
