@@ -38,12 +38,18 @@ void ReduceToWaypoints(std::span<Point* const> roadPath, const PointGrid& waypoi
     const float px = p->Position.x;
     const float py = p->Position.y;
     if (!(std::abs(px) < kFarAway && std::abs(py) < kFarAway)) continue;
-    // Columns and rows whose centres can lie within reach; their own positions decide.
-    const int c0 = static_cast<int>(std::ceil((px - reach - Board::kTowerOriginX) / Define::PerGridWidth));
-    const int r0 = static_cast<int>(std::ceil((py - reach - Board::kTowerOriginY) / Define::PerGridHeight));
-    for (int i = std::max(c0, 0); i <= std::min(c0 + 1, waypoints.Columns() - 1); ++i) {
-      for (int j = std::max(r0, 0); j <= std::min(r0 + 1, waypoints.Rows() - 1); ++j) {
-        Point* w = waypoints.Get(i, j).get();
+    // Columns and rows whose centres lie within reach (one of each but on a boundary); the
+    // waypoints' own positions decide.
+    const int cLo = std::max(static_cast<int>(std::ceil((px - reach - Board::kTowerOriginX) / Define::PerGridWidth)), 0);
+    const int cHi = std::min(static_cast<int>(std::floor((px + reach - Board::kTowerOriginX) / Define::PerGridWidth)),
+                             waypoints.Columns() - 1);
+    const int rLo = std::max(static_cast<int>(std::ceil((py - reach - Board::kTowerOriginY) / Define::PerGridHeight)), 0);
+    const int rHi = std::min(static_cast<int>(std::floor((py + reach - Board::kTowerOriginY) / Define::PerGridHeight)),
+                             waypoints.Rows() - 1);
+    for (int i = cLo; i <= cHi; ++i) {
+      for (int j = rLo; j <= rHi; ++j) {
+        const auto* cell = waypoints.At(i, j);
+        Point* w = cell ? cell->get() : nullptr;
         if (!w || std::abs(px - w->Position.x) > reach || std::abs(py - w->Position.y) > reach) continue;
         if (!out.empty() && out.back()->X == w->X && out.back()->Y == w->Y) continue;
         out.push_back(w);
