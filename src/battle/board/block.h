@@ -16,7 +16,7 @@ class Block : public engine::Cloneable<Block, UIPanelBehaviour> {
   int TowerIndex = 0;
   // The owning tower; none for a ladder.
   BlockTowerRef Tower;
-  // Part of a tower (set when the tower writes itself into the grid).
+  // Belongs to a tower (set when the tower writes itself into the grid).
   bool IsTower = false;
   // A ladder made by the road builder.
   bool IsLadder = false;
