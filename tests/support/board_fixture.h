@@ -114,7 +114,7 @@ class BoardWorld {
 
   engine::Engine engine;
   engine::Node* towersChild = nullptr;
-  TowerGrid grid{Define::GridWidth, Define::GridHeight};
+  BattleSystem::TowerGrid grid{Define::GridWidth, Define::GridHeight};
   AStar::PointGrid road{Define::RoadGridWidth, Define::RoadGridHeight};
   AStar::PointGrid waypoints{Define::GridWidth, Define::GridHeight};
   RoadBuilder builder{{&grid, &road, &waypoints}, nullptr};

@@ -21,6 +21,10 @@ constexpr float kFarAway = 1e6f;
 
 }  // namespace
 
+RoadBuilder::Grids RoadBuilder::HubGrids() {
+  return {&BattleSystem::TowerGridList, &MonsterSystem::RoadGridList, &MonsterSystem::TowerRoadGridList};
+}
+
 RoadBuilder::RoadBuilder(Grids grids, engine::Node* ladderParent) : grids_(grids), ladderParent_(ladderParent) {}
 
 Block* RoadBuilder::BlockAt(int x, int y) const {
@@ -72,8 +76,12 @@ void RoadBuilder::CreateRoad() {
   FillSolidMap();
   if (isFirstCreateRoad) {
     isFirstCreateRoad = false;
-    *grids_.road = AStar::PointGrid(kRoadW, kRoadH);
-    *grids_.waypoints = AStar::PointGrid(kGridW, kGridH);
+    if (grids_.road == &MonsterSystem::RoadGridList && grids_.waypoints == &MonsterSystem::TowerRoadGridList) {
+      MonsterSystem::NewRoadGrids();
+    } else {
+      *grids_.road = MonsterSystem::PointGrid(kRoadW, kRoadH);
+      *grids_.waypoints = MonsterSystem::PointGrid(kGridW, kGridH);
+    }
   }
   ClearLadders();
   RecoverBlocks();

@@ -2,26 +2,31 @@
 // Builds the monsters' road from the tower grid: the fine road grid (walls and walkable
 // cells), the waypoint grid on the tower cells (heights, tower and ladder marks) and the
 // ladders at the feet of walls. It owns the ladders it made and the tower blocks they
-// displaced; the grids it works on are given to it (the hubs' in the game).
+// displaced. It works on the hubs' grids (BattleSystem::TowerGridList,
+// MonsterSystem::RoadGridList and TowerRoadGridList) unless given others.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include <type_traits>
+
 #include "battle/board/block.h"
+#include "battle/hubs/battle_system.h"
 #include "battle/hubs/grid.h"
+#include "battle/hubs/monster_system.h"
 #include "battle/path/astar.h"
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 
-using TowerGrid = Grid<engine::Ref<Block>>;
+static_assert(std::is_same_v<AStar::PointGrid, MonsterSystem::PointGrid>, "the search runs on the hubs' grids");
 
 class RoadBuilder {
  public:
   struct Grids {
-    TowerGrid* towers = nullptr;
-    AStar::PointGrid* road = nullptr;
-    AStar::PointGrid* waypoints = nullptr;
+    BattleSystem::TowerGrid* towers = nullptr;
+    MonsterSystem::PointGrid* road = nullptr;
+    MonsterSystem::PointGrid* waypoints = nullptr;
   };
   struct Ladder {
     std::shared_ptr<AStar::Point> point;
@@ -34,8 +39,12 @@ class RoadBuilder {
     engine::Ref<Block> ladder;
   };
 
+  // The hubs' three grids.
+  static Grids HubGrids();
+
   // Ladder objects are made under `ladderParent` (the towers layer's child), which must be in
   // the scene; null puts them at the scene's root.
+  explicit RoadBuilder(engine::Node* ladderParent = nullptr) : RoadBuilder(HubGrids(), ladderParent) {}
   RoadBuilder(Grids grids, engine::Node* ladderParent);
 
   void SetLadderParent(engine::Node* parent) { ladderParent_ = parent; }

@@ -17,6 +17,11 @@ std::size_t IndexOf(Cell c) { return static_cast<std::size_t>(c.column) * Define
 
 }  // namespace
 
+LayoutEntry EntryOf(const EmbattleTowerData& saved, const proto::TowerReference* row) {
+  return {saved.TowerId, row ? row->box_type() : 0, EmbattleTowerData::WholeUnits(saved.PositionX),
+          EmbattleTowerData::WholeUnits(saved.PositionY)};
+}
+
 bool LayoutCheck::Taken(int column, int row) const {
   Cell c{column, row};
   return column >= 0 && row >= 0 && column < Define::GridWidth && row < Define::GridHeight && taken_[IndexOf(c)];

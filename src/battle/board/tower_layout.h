@@ -8,6 +8,8 @@
 
 #include "battle/board/board_geometry.h"
 #include "framework/core/define_board.h"
+#include "player/records/tower_data.h"
+#include "proto/reference.msg.h"
 
 namespace Board {
 
@@ -17,6 +19,10 @@ struct LayoutEntry {
   int positionX = 0;   // the tower's local x, 40 per column from column 2
   int positionY = 0;   // the tower's local y, 40 per row
 };
+
+// The entry of a saved layout record (the player's own or an opponent's), with the footprint
+// of its tower row; a missing row gives no footprint, so the check skips the entry.
+LayoutEntry EntryOf(const EmbattleTowerData& saved, const proto::TowerReference* row);
 
 class LayoutCheck {
  public:

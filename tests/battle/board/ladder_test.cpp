@@ -151,7 +151,7 @@ TEST_F(PassableFoot, EndOfPassableSpellMakesTheCellSolidInTheNextRoad) {
 
 TEST_F(PassableFoot, ReplacedGridForgetsDisplacedBlocks) {
   // A layout build: new empty grid, towers written, then recover and clear.
-  w.grid = TowerGrid(Define::GridWidth, Define::GridHeight);
+  w.grid = BattleSystem::TowerGrid(Define::GridWidth, Define::GridHeight);
   w.builder.RecoverBlocks();
   w.builder.ClearLadders();
   EXPECT_FALSE(w.grid.Get(10, 0).Get());
