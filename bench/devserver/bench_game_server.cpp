@@ -1,6 +1,7 @@
 // The local game server answering a simple logged-in request (the attack log, id 43 -> 44): the
 // server's own share without HTTP, then over loopback HTTP from one and from several clients; and
-// a whole login, which the password hash dominates on purpose.
+// a whole login, which the password hash dominates on purpose; and the game rules' share: a
+// purchase (a paying request with its repeat guard), its repeat, and an upgrade refresh.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -14,6 +15,8 @@
 #include "game/frames.h"
 #include "game/game_server.h"
 #include "player.pb.h"
+#include "resource.pb.h"
+#include "upgrade.pb.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +107,61 @@ void BM_PostSimpleRequest(benchmark::State& state) {
 BENCHMARK(BM_PostSimpleRequest)->UseRealTime();
 BENCHMARK(BM_PostSimpleRequest)->Threads(4)->UseRealTime();
 
+std::string BuyFrame(const World& w, int shopId) {
+  wire::C2SBuyItem buy;
+  buy.set_shop_id(shopId);
+  return devserver::EncodeRequestFrame(57, w.sessionId, w.userId, buy.SerializeAsString());
+}
+
+void Rich(World& w) {
+  w.game->GetStore().Write([](sqlite3* db) { devserver::ExecScript(db, "UPDATE accounts SET diamond = 2000000000"); });
+}
+
+// Two offers in turn: every request pays, keeps its reply and the account's state for a repeat.
+void BM_HandlePurchase(benchmark::State& state) {
+  World& w = TheWorld();
+  Rich(w);
+  const std::string frames[2] = {BuyFrame(w, 1), BuyFrame(w, 3)};
+  int i = 0;
+  for (auto _ : state) {
+    auto answer = w.game->Handle(frames[i ^= 1]);
+    if (answer.status != 200) state.SkipWithError("not answered");
+    benchmark::DoNotOptimize(answer.body.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandlePurchase);
+
+// The same purchase again: answered from the kept reply.
+void BM_HandleRepeatedPurchase(benchmark::State& state) {
+  World& w = TheWorld();
+  Rich(w);
+  const std::string frame = BuyFrame(w, 5);
+  w.game->Handle(frame);
+  for (auto _ : state) {
+    auto answer = w.game->Handle(frame);
+    if (answer.status != 200) state.SkipWithError("not answered");
+    benchmark::DoNotOptimize(answer.body.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleRepeatedPurchase);
+
+void BM_HandleTowerRefresh(benchmark::State& state) {
+  World& w = TheWorld();
+  wire::C2SRefreshTower refresh;
+  refresh.set_tower_id(101);
+  const std::string frame = devserver::EncodeRequestFrame(17, w.sessionId, w.userId, refresh.SerializeAsString());
+  for (auto _ : state) {
+    auto answer = w.game->Handle(frame);
+    if (answer.status != 200) state.SkipWithError("not answered");
+    benchmark::DoNotOptimize(answer.body.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleTowerRefresh);
+
+// Last: a login replaces the session the other benchmarks use.
 void BM_Login(benchmark::State& state) {
   World& w = TheWorld();
   const std::string frame = devserver::EncodeRequestFrame(1, "", "", World::LoginBody());
