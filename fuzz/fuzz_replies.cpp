@@ -85,8 +85,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Each input starts from empty lists, so that a finding reproduces from its input alone.
+void ClearLists() {
+  PlayerSystem::TowerDatas.clear();
+  PlayerSystem::ChallengedTowerDatas.clear();
+  PlayerSystem::EmbattleTowerDatas.clear();
+  PlayerSystem::ChallengedEmbattleTowerDatas.clear();
+  PlayerSystem::ChallengedDatas.clear();
+  PlayerSystem::ChapterDatas.clear();
+  PlayerSystem::CustomDatas.clear();
+  PlayerSystem::ChapterRewardDatas.clear();
+  MonsterSystem::PVPMonsterDatas.clear();
+  MonsterSystem::PVPMonsters.clear();
+  MonsterSystem::DeadMonsterDatas.clear();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t n) {
   if (n < 1 || n > 32000) return 0;
+  ClearLists();
   const int32_t id = 2 * (bytes[0] % 32) + 2;
   // One record: [T: 4][H: 1][envelope {proto_id, server_time}][B: 2][body].
   std::vector<uint8_t> head{0x08, static_cast<uint8_t>(id), 0x20, 0x01};
