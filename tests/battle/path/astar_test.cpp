@@ -157,7 +157,9 @@ TEST(AStar, StartEqualToEndExploresAndFails) {
   // Everything reachable was reached.
   for (int x = 0; x < 5; ++x)
     for (int y = 0; y < 4; ++y)
-      if (g.Get(x, y).get() != s) EXPECT_NE(g.Get(x, y)->Parent, nullptr) << x << "," << y;
+      if (g.Get(x, y).get() != s) {
+        EXPECT_NE(g.Get(x, y)->Parent, nullptr) << x << "," << y;
+      }
 }
 
 TEST(AStar, UnreachableEndFailsAndKeepsTheLinksItMade) {
