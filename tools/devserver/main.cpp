@@ -14,6 +14,7 @@
 
 #include "game/game_server.h"
 #include "game/switches.h"
+#include "game/tcp_listener.h"
 #include "resource_server.h"
 
 namespace {
@@ -37,6 +38,7 @@ void Usage(FILE* out) {
       "  --refuse             answer 503 to every /gameres request\n",
       out);
   std::fputs(devserver::GameUsage().c_str(), out);
+  std::fputs(devserver::TcpUsage().c_str(), out);
 }
 
 std::filesystem::path DefaultContent() {
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
   devserver::ResourceOptions options;
   options.content = DefaultContent();
   devserver::GameSwitches game;
+  devserver::TcpSwitches tcp;
   int port = kDefaultPort;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -105,6 +108,11 @@ int main(int argc, char** argv) {
     std::string v;
     std::string gameError;
     if (devserver::TakeGameSwitch(arg, [&] { value(&v); return v; }, &game, &gameError)) {
+      if (!gameError.empty()) {
+        std::fprintf(stderr, "devserver: %s\n", gameError.c_str());
+        return 2;
+      }
+    } else if (devserver::TakeTcpSwitch(arg, [&] { value(&v); return v; }, &tcp, &gameError)) {
       if (!gameError.empty()) {
         std::fprintf(stderr, "devserver: %s\n", gameError.c_str());
         return 2;
@@ -181,12 +189,26 @@ int main(int argc, char** argv) {
   }
   std::printf("devserver: listening on http://127.0.0.1:%d (content %s)\n", bound, options.content.string().c_str());
   std::printf("%s\n", gameNote.c_str());
+
+  // The same rules over a TCP stream. The default port may be taken by another local server:
+  // then this one runs without it; a port asked for must be had.
+  std::unique_ptr<devserver::TcpListener> tcpListener;
+  try {
+    devserver::TcpListener::Answer answer;
+    if (gameServer) answer = devserver::TcpListener::AnswerWith(*gameServer);
+    tcpListener = std::make_unique<devserver::TcpListener>(tcp.port, answer, tcp.shaping);
+    std::printf("devserver: game server over TCP on 127.0.0.1:%d\n", tcpListener->Port());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "devserver: %s\n", e.what());
+    if (tcp.portGiven) return 1;
+  }
   std::fflush(stdout);
 
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     if (gameServer) gameServer->Stop();
+    if (tcpListener) tcpListener->Stop();
     server.stop();
   });
   stopper.detach();
