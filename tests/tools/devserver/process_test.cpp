@@ -2,7 +2,10 @@
 // loopback only, stopped cleanly by SIGTERM.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -133,6 +136,8 @@ TEST(DevServerProcess, RefusesBadCommandLines) {
       {{"--port"}, 2},
       {{"--delay", "soon"}, 2},
       {{"--frobnicate"}, 2},
+      {{"--tcp-split", "none"}, 2},
+      {{"--tcp-port"}, 2},
       {{"--content", "/nonexistent/ramparts-content", "--port", "0"}, 1},
   };
   for (const auto& c : cases) {
@@ -143,6 +148,51 @@ TEST(DevServerProcess, RefusesBadCommandLines) {
     EXPECT_EQ(WaitExit(s.pid, 5000), c.exit) << c.args.front();
     ::close(s.out);
   }
+}
+
+TEST(DevServerProcess, GameServerOverTcp) {
+  const fs::path dir = fs::temp_directory_path() / ("ramparts-devserver-tcp-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir / "res");
+  Spawned help = Spawn({DEVSERVER_BIN, "--help"});
+  const std::string usage = ReadUntil(help.out, "--tcp-no-heartbeat", 5000);
+  EXPECT_EQ(WaitExit(help.pid, 5000), 0);
+  ::close(help.out);
+  for (const char* name : {"--tcp-port", "--tcp-split", "--tcp-join", "--tcp-close-mid-frame", "--tcp-no-heartbeat"})
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
+
+  Spawned s = Spawn({DEVSERVER_BIN, "--content", dir.string(), "--port", "0", "--tcp-port", "0"});
+  ASSERT_GT(s.pid, 0);
+  std::string banner = ReadUntil(s.out, "TCP on 127.0.0.1:", 5000);
+  const auto at = banner.find("TCP on 127.0.0.1:");
+  if (at != std::string::npos && banner.find('\n', at) == std::string::npos) banner += ReadUntil(s.out, "\n", 5000);
+  ASSERT_NE(at, std::string::npos) << banner;
+  const int port = std::stoi(banner.substr(at + 17));
+  ASSERT_GT(port, 0);
+
+  // A heartbeat (request 9 without a body) gets the empty reply body.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::send(fd, "\x0b\x00\x00\x00\x06\x08\x09\x12\x00\x1a\x00", 11, MSG_NOSIGNAL), 11);
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  char reply[16];
+  ASSERT_EQ(::recv(fd, reply, sizeof reply, 0), 4);
+  EXPECT_EQ(std::string(reply, 4), std::string("\x04\x00\x00\x00", 4));
+  ::close(fd);
+
+  // A port asked for that is taken: the server does not start.
+  Spawned second = Spawn({DEVSERVER_BIN, "--content", dir.string(), "--port", "0", "--tcp-port", std::to_string(port)});
+  EXPECT_EQ(WaitExit(second.pid, 5000), 1);
+  ::close(second.out);
+
+  ::kill(s.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(s.pid, 5000), 0);
+  ::close(s.out);
+  fs::remove_all(dir);
 }
 
 }  // namespace
