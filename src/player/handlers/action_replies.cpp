@@ -65,6 +65,13 @@ std::optional<Building> BuildingOf(int32_t conditionType) {
   }
 }
 
+// The failure code of a reply; a reply without one is no success (its default would read as
+// OK and store zeros for every total), so it gets 0, which no table lists.
+template <class M>
+int32_t CodeOf(const M& m) {
+  return m.has_error_code() ? static_cast<int32_t>(m.error_code()) : 0;
+}
+
 PlayerSystem::ConditionType AsConditionType(int32_t v) { return static_cast<PlayerSystem::ConditionType>(v); }
 
 // The first tower kind of the player's list with that id, or none.
@@ -118,7 +125,7 @@ void PlayerSystem::OnRefreshTower(int32_t, const std::string&, const Bytes& data
 
 void PlayerSystem::OnLevelupTower(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CLevelupTower>(data, size, "塔升级解析失败");
-  if (!m || !CodeOk(m->error_code(), kLevelupTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kLevelupTips)) return;
   std::shared_ptr<TowerData> tower = FirstTower(m->tower_id());
   // The row follows the level whenever the level is set.
   if (tower && !GlobalConfig::GetTowerReference(m->tower_id(), m->tower_level()))
@@ -149,7 +156,7 @@ void PlayerSystem::OnRefreshBuilding(int32_t, const std::string&, const Bytes& d
 
 void PlayerSystem::OnLevelupBuilding(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CLevelupBuilding>(data, size, "建筑升级解析失败");
-  if (!m || !CodeOk(m->error_code(), kLevelupTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kLevelupTips)) return;
   PlayerData::Gold = m->gold();
   PlayerData::Diamond = m->diamond();
   PlayerData::Food = m->food();
@@ -164,7 +171,7 @@ void PlayerSystem::OnLevelupBuilding(int32_t, const std::string&, const Bytes& d
 
 void PlayerSystem::OnBuildingSpeedup(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CBuildingSpeedup>(data, size, "建筑加速解析失败");
-  if (!m || !CodeOk(m->error_code(), kSpeedupTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kSpeedupTips)) return;
   PlayerData::Diamond = m->diamond();
   // The reply carries all five buildings; only the one sped up is taken. Its time stays.
   using CT = proto::ConditionReference::ConditionType;
@@ -197,7 +204,7 @@ void PlayerSystem::OnBuildingSpeedup(int32_t, const std::string&, const Bytes& d
 
 void PlayerSystem::OnTowerSpeedup(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CTowerSpeedup>(data, size, "塔加速解析失败");
-  if (!m || !CodeOk(m->error_code(), kSpeedupTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kSpeedupTips)) return;
   // An id the player does not own changes no tower; the diamonds are stored all the same.
   std::shared_ptr<TowerData> tower = GetTowerData(m->tower_id());
   if (tower && !GlobalConfig::GetTowerReference(tower->TowerId, m->tower_level()))
@@ -221,7 +228,7 @@ void PlayerSystem::OnRefreshMonster(int32_t, const std::string&, const Bytes& da
 
 void PlayerSystem::OnTrainMonster(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CTrainMonster>(data, size, "训练怪物解析失败");
-  if (!m || !CodeOk(m->error_code(), kTrainTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kTrainTips)) return;
   PlayerData::Gold = m->gold();
   PlayerData::Diamond = m->diamond();
   PlayerData::Food = m->food();
@@ -232,7 +239,7 @@ void PlayerSystem::OnTrainMonster(int32_t, const std::string&, const Bytes& data
 
 void PlayerSystem::OnMonsterSpeedup(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CMonsterSpeedup>(data, size, "怪物加速解析失败");
-  if (!m || !CodeOk(m->error_code(), kMonsterSpeedupTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kMonsterSpeedupTips)) return;
   PlayerData::Diamond = m->diamond();
   // The unit start times stay; an id not in the stock is skipped.
   for (const auto& e : m->monster_list()) {
@@ -263,7 +270,7 @@ void PlayerSystem::OnGetItem(int32_t, const std::string&, const Bytes& data, int
 
 void PlayerSystem::OnGetChapterReward(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CGetChapterReward>(data, size, "领取章节奖励解析失败");
-  if (!m || !CodeOk(m->error_code(), kChapterRewardTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kChapterRewardTips)) return;
   bool found = false;
   for (const auto& r : ChapterRewardDatas) {
     if (!r || r->Chapter != m->chapter()) continue;
@@ -361,7 +368,7 @@ void PlayerSystem::OnKeepEmbattle(int32_t, const std::string&, const Bytes& data
 
 void PlayerSystem::OnMatching(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CMatching>(data, size, "匹配解析失败");
-  if (!m || !CodeOk(m->error_code(), kMatchingTips)) return;
+  if (!m || !CodeOk(CodeOf(*m), kMatchingTips)) return;
 
   // Every row the opponent needs, before anything is stored: a match the tables cannot show is
   // not taken, and the previous opponent stays whole.

@@ -419,9 +419,9 @@ TEST_F(ActionTable, EveryFailureCodeShowsItsTipAndChangesNothing) {
       cases.push_back({std::string(table.name) + " code " + std::to_string(code), table.handler, table.id, reply, {},
                        {}, tip});
     }
-    // Codes the handler does not list: silence. (A reply without a code reads as OK, the
-    // field's default.)
-    for (const Bytes& reply : {Bytes{0x08, 14}, Bytes{0x08, 0}, Bytes{0x08, 99}})
+    // Codes the handler does not list, and a reply without a code (empty, or totals alone):
+    // silence, and no total set to what the reply lacks.
+    for (const Bytes& reply : {Bytes{0x08, 14}, Bytes{0x08, 0}, Bytes{0x08, 99}, Bytes{}, Bytes{0x10, 5, 0x18, 2}})
       cases.push_back({std::string(table.name) + " unlisted code", table.handler, table.id, reply, {}, {}, 0});
     RunAll(cases);
   }
