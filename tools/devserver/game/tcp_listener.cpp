@@ -194,7 +194,11 @@ void TcpListener::Accept(std::stop_token stop) {
     Reap();
     if ((fds[0].revents & POLLIN) == 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // Out of descriptors, say: the queued connection stays readable, so wait a little.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto c = std::make_unique<Connection>();
