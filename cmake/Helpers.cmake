@@ -14,6 +14,8 @@ function(ramparts_test area)
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE game engine GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Test fixtures name only the fields they set ({.id = 2}); gcc 12 warns about the rest.
+  target_compile_options(${exe} PRIVATE -Wno-missing-field-initializers)
   target_compile_definitions(${exe} PRIVATE
     RAMPARTS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     RAMPARTS_BINARY_DIR="${CMAKE_BINARY_DIR}")

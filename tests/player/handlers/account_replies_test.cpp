@@ -66,7 +66,9 @@ TEST_F(AccountReplies, EachCodeRaisesItsEventOrShowsItsTipAndStoresNothing) {
     Feed(c.id, wire::FromHex(c.hex));
     EXPECT_EQ(Raised(), c.events);
     EXPECT_EQ(Toast(), c.tip ? Text(c.tip) : std::string());
-    if (c.log) EXPECT_TRUE(Logged(c.log));
+    if (c.log) {
+      EXPECT_TRUE(Logged(c.log));
+    }
     EXPECT_EQ(PlayerData::Gold, 77);
     EXPECT_EQ(PlayerSystem::Account, "someone");
     EXPECT_EQ(Global::LoginType, Define::LoginType::None);
