@@ -64,6 +64,10 @@ TEST(Messages, SettlementParseTable) {
   const ParseCase cases[] = {
       {"bool 2 is false but present", {0x08, 0x02}, true, true, false, 0, 0},
       {"bool 1", {0x08, 0x01}, true, true, true, 0, 0},
+      // The whole varint counts, not its low 32 bits.
+      {"bool 2^32 + 1 is false", {0x08, 0x81, 0x80, 0x80, 0x80, 0x10}, true, true, false, 0, 0},
+      {"bool 2^63 + 1 is false", {0x08, 0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, true, true, false, 0, 0},
+      {"bool 1 in two bytes", {0x08, 0x81, 0x00}, true, true, true, 0, 0},
       {"second occurrence wins", {0x18, 0x05, 0x18, 0x07}, true, false, false, 7, 0},
       {"field 1 with wire type 2 skipped", {0x0A, 0x01, 0x01, 0x18, 0x03}, true, false, false, 3, 0},
       {"empty element appended", {0x22, 0x00}, true, false, false, 0, 1},
