@@ -10,7 +10,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/settings.h"
-#include "engine/log/log.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
 #include "engine/render/sdl_renderer.h"
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
                &opts.packaged);
   parser.Value("--content", "DIR", "readable scenes and UI templates, scenes/ and ui/ (default: the packaged data)",
                &opts.content);
-  parser.Flag("--log", "write the information log and the game log (errors are always written)", &opts.log);
+  parser.Flag("--log", "write the game's own log lines (the platform log is always written)", &opts.log);
   parser.Value("--server", "PROFILE", "server profile: office, home, debug or release", &opts.server);
   parser.Value("--font", "FILE", "UI font file (default: RAMPARTS_FONT, else fontconfig's Chinese font)",
                &opts.font);
@@ -76,7 +75,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!opts.script.empty()) opts.headless = true;
-  engine::log::SetEnabled(opts.log);
   std::vector<std::string> startArgs{"--server", opts.server};
   if (opts.log) startArgs.push_back("--log");
   if (!StartOptions::Current().Parse(startArgs, error)) {

@@ -4,8 +4,8 @@
 
 namespace engine::log {
 
-// Platform log. Information lines follow the switch the game sets at start-up; error lines are
-// always written, so a failure shows whatever the switch.
+// Platform log, written always. The switch silences information lines (tests that expect noise
+// use it); error lines are written whatever the switch.
 void SetEnabled(bool on);
 bool Enabled();
 void Info(std::string_view text);
