@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   parser.Value("--packaged", "DIR",
                "packaged read-only data (default: RAMPARTS_PACKAGED_DATA, else packaged/ next to the executable)",
                &opts.packaged);
-  parser.Value("--content", "DIR", "readable scenes and UI templates, scenes/ and ui/ (default: the packaged data)",
+  parser.Value("--content", "DIR", "readable scene files, scenes/ (default: the packaged data)",
                &opts.content);
   parser.Flag("--log", "write the game's own log lines (the platform log is always written)", &opts.log);
   parser.Value("--server", "PROFILE", "server profile: office, home, debug or release", &opts.server);

@@ -1,7 +1,11 @@
 #pragma once
 // A headless engine with pointer input, UI events and tweens running at a fixed step, the real
-// content sources, and the seams to neighbouring systems recorded instead of filled. Doors the
-// player hub is asked to close are recorded too ("door:N").
+// scene sources, the UI packages of the build's content output preloaded as the client does, and
+// the seams to neighbouring systems recorded instead of filled. Doors the player hub is asked to
+// close are recorded too ("door:N").
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_runtime.h"
 #include "engine/ui/widgets.h"
+#include "engine/platform/paths.h"
+#include "framework/content/asset_loader.h"
+#include "framework/content/content_path.h"
 #include "framework/content/content_source.h"
 #include "framework/core/global.h"
 #include "framework/core/hooks.h"
@@ -52,10 +59,42 @@ class World : public ::testing::Test {
     RegisterUiTypes();
     testsupport::UseGameSettings();
     ContentSourceFolder() = RAMPARTS_SOURCE_DIR "/content";
-    ForgetUITemplates();
     ui = std::make_unique<engine::ui::UiRuntime>(e, MakeRenderer());
     e.SetFixedStep(1.0 / 60.0);
+    PreloadUI();
     FillHooks();
+  }
+
+  // The UI packages of the build's content output, read as the content update reads them: that
+  // output is the packaged copy and its list the remote list too, and AssetLoader::PreLoadUIAsset
+  // loads each ".ui" package into the cache. Packages already cached are kept. The loader's
+  // object and the lists go again; only the cache stays, as after a real start-up.
+  void PreloadUI() {
+    const std::filesystem::path out = std::filesystem::path(RAMPARTS_BINARY_DIR) / "content" / "out";
+    std::ifstream in(out / "res" / "fileinfo.xml", std::ios::binary);
+    ASSERT_TRUE(in) << "build the content first";
+    std::stringstream text;
+    text << in.rdbuf();
+    auto list = std::make_shared<XmlResourceList>();
+    ASSERT_TRUE(list->ReadFromXml(text.str()));
+    const auto packaged = engine::platform::PackagedDataPath();
+    engine::platform::SetPackagedDataPath(out);
+    AssetLoader::Init();
+    AssetLoader::BuiltinResourceList = list;
+    AssetLoader::RemoteResourceList = list;
+    AssetLoader::UIAssetList items;
+    for (const auto& item : list->FindItem(ContentPath::kUI)) items.emplace_back(item.Path, item);
+    engine::RoutineHandle h = AssetLoader::Instance->StartRoutine(AssetLoader::PreLoadUIAsset(items));
+    for (int i = 0; i < 600 && h.IsRunning(); ++i) e.StepFrames(1);
+    ASSERT_FALSE(h.IsRunning()) << "UI preload did not end";
+    engine::Destroy(AssetLoader::Instance->GetNode());
+    e.StepFrames(1);
+    AssetLoader::Instance = nullptr;
+    AssetLoader::BuiltinResourceList.reset();
+    AssetLoader::RemoteResourceList.reset();
+    AssetLoader::currentLoadSize = 0;
+    engine::platform::SetPackagedDataPath(packaged);
+    ASSERT_NE(AssetLoader::GetUIAsset(AssetLoader::GetUIPath("TipPanel")), nullptr);
   }
   virtual std::unique_ptr<engine::render::Renderer> MakeRenderer() {
     return std::make_unique<engine::render::NullRenderer>(1280, 720);

@@ -91,22 +91,31 @@ TEST_F(PanelManager, MissingTemplateOrNoManagerGivesNothing) {
   EXPECT_EQ(UIManager::Current->UI->ChildCount(), 0u);
 }
 
-TEST_F(PanelManager, APreloadedUIPackageIsUsedBeforeTheSource) {
+TEST_F(PanelManager, TheCachedUIPackageIsTheOnlySourceOfAPanel) {
   auto tree = engine::Node::CreateDetached("FromPackage");
   engine::Node::Create("Waiting", tree.get());
   AssetLoader::UICacheAssets["res/ui/waitingpanel.ui"] =
       engine::content::Asset::Make("WaitingPanel", engine::content::AssetKind::Template, tree);
   MakeManager();
   auto* w = UIManager::ShowPanel<WaitingPanel>(L::Top);
-  AssetLoader::UICacheAssets.clear();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->GetNode()->Name(), "WaitingPanel");
-  EXPECT_EQ(w->GetNode()->GetComponent<engine::ui::Image>(), nullptr);  // the source's blocker image is absent
+  EXPECT_EQ(w->GetNode()->GetComponent<engine::ui::Image>(), nullptr);  // the compiled blocker image is absent
   // A package whose first asset is no template gives no panel.
   AssetLoader::UICacheAssets["res/ui/tippanel.ui"] = engine::content::Asset::Make(
       "TipPanel", engine::content::AssetKind::Text, std::make_shared<std::string>("x"));
   EXPECT_EQ(UIManager::ShowPanel<TipPanel>(L::Top, {std::string("x")}), nullptr);
+  // A package that is not cached (never preloaded, or its load failed) gives nothing either,
+  // although its source and its compiled package exist.
   AssetLoader::UICacheAssets.clear();
+  Global::IsShowLog = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Global::GetUITemplate("WaitingPanel"), nullptr);
+  EXPECT_EQ(Global::CreateUI("WaitingPanel", UIManager::Current->UI), nullptr);
+  EXPECT_EQ(UIManager::ShowPanel<WaitingPanel>(L::UI), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("CreateUI failed: WaitingPanel"), std::string::npos) << err;
+  EXPECT_EQ(UIManager::Current->UI->ChildCount(), 0u);
 }
 
 TEST_F(PanelManager, ManagerGoesWithItsScene) {
