@@ -99,6 +99,26 @@ void AssetLoader::ReadBuiltinResourceList() {
   if (!BuiltinResourceList->ReadFromXml(text.str())) engine::log::Error("damaged resource list " + path);
 }
 
+std::filesystem::path AssetLoader::CopyFolder(const std::string& path) {
+  const XmlResourceList::Item* remote = RemoteResourceList ? RemoteResourceList->GetItem(path) : nullptr;
+  const XmlResourceList::Item* builtin = BuiltinResourceList ? BuiltinResourceList->GetItem(path) : nullptr;
+  // Also packaged when only the packaged list knows the path: the UI preload merges those in.
+  if (builtin && (!remote || builtin->Version >= remote->Version)) return engine::platform::PackagedDataPath();
+  // Downloads land here; a path neither list holds is looked for here too.
+  return engine::platform::PersistentDataPath();
+}
+
+std::string AssetLoader::CheckResourcesPath(const std::string& path) {
+  const XmlResourceList::Item* remote = RemoteResourceList ? RemoteResourceList->GetItem(path) : nullptr;
+  const XmlResourceList::Item* builtin = BuiltinResourceList ? BuiltinResourceList->GetItem(path) : nullptr;
+  const XmlResourceList::Item* listed = remote ? remote : builtin;
+  if (!listed || listed->Deleted || !XmlResourceList::IsSafePath(path)) {
+    MDebug::LogError("Resource not in ResourceList: " + path);
+    return {};
+  }
+  return (CopyFolder(path) / path).string();
+}
+
 KwelPtr AssetLoader::SmartCreateKwel(const std::string& path) {
   if (!RemoteResourceList || RemoteResourceList->GetCount() == 0) {
     engine::log::Error("no resource list to load " + path);
@@ -108,19 +128,7 @@ KwelPtr AssetLoader::SmartCreateKwel(const std::string& path) {
     engine::log::Error("Resource path refused: " + path);
     return nullptr;
   }
-  const XmlResourceList::Item* remote = RemoteResourceList->GetItem(path);
-  const XmlResourceList::Item* builtin = BuiltinResourceList ? BuiltinResourceList->GetItem(path) : nullptr;
-  std::filesystem::path base;
-  if (builtin && (!remote || builtin->Version >= remote->Version)) {
-    // Also taken when only the packaged list knows the path: the UI preload merges those in.
-    base = engine::platform::PackagedDataPath();
-  } else if (remote) {
-    base = engine::platform::PersistentDataPath();
-  } else {
-    MDebug::LogError("Resource not in ResourceList: " + path);
-    return nullptr;
-  }
-  std::string address = (base / path).string();
+  std::string address = (CopyFolder(path) / path).string();
   if (address.find("://") == std::string::npos) address = engine::net::PathToFileUrl(address);
   return engine::content::Loader::Fetch(address);
 }

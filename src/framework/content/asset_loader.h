@@ -1,6 +1,7 @@
 #pragma once
 // Content loading: which copy of a content file to read (packaged or downloaded), the process-wide
 // caches filled during start-up, and lookups by content name.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,9 +62,13 @@ class AssetLoader : public engine::Component {
   static std::string GetSpriteAtlasPath(std::string_view name);
   static std::string GetMaterialAtlasPath(std::string_view name);
 
-  // A loader for `path` from the newer copy, or null (logged) without a remote list, for a path
-  // neither list holds, or for a path that would leave the content folder.
+  // A loader for `path` from the newer copy, or null (logged) without a remote list or for a path
+  // that would leave the content folder. A path neither list holds is read from the
+  // persistent-data folder.
   static KwelPtr SmartCreateKwel(const std::string& path);
+  // The file of a listed, not deleted item, in the folder SmartCreateKwel would read; else ""
+  // and "Resource not in ResourceList: " + path.
+  static std::string CheckResourcesPath(const std::string& path);
   // `path` resolved against RuntimeSetting::RemoteResourceUri; empty when that is no address.
   static std::string GetResourceRemoteUrl(const std::string& path);
 
@@ -93,6 +98,9 @@ class AssetLoader : public engine::Component {
   static void ResetForTests();
 
  protected:
+  // The packaged folder when the packaged list has `path` at the remote version or newer, else
+  // the persistent-data folder.
+  static std::filesystem::path CopyFolder(const std::string& path);
   void Awake() override;
   void OnDestroy() override;
 };

@@ -64,11 +64,14 @@ TEST_P(CopyChoice, ReadsTheNewerCopy) {
   SetRemote(remote);
 
   Run(AssetLoader::PreLoadUIAsset({{path, Item(path, 1)}}));
-  if (std::string(c.expect).empty()) {
-    EXPECT_EQ(AssetLoader::GetUIAsset(path), nullptr);
+  EXPECT_EQ(TextOf(AssetLoader::GetUIAsset(path)), c.expect);
+  // The file path check names the same copy, and refuses what neither list holds.
+  const std::string file = AssetLoader::CheckResourcesPath(path);
+  if (c.builtinVersion < 0 && c.remoteVersion < 0) {
+    EXPECT_EQ(file, "");
     EXPECT_TRUE(Logged("Resource not in ResourceList: " + path));
   } else {
-    EXPECT_EQ(TextOf(AssetLoader::GetUIAsset(path)), c.expect);
+    EXPECT_EQ(file, ((std::string(c.expect) == "packaged" ? packaged : persistent) / path).string());
   }
 }
 
@@ -78,7 +81,7 @@ const CopyCase kCopyCases[] = {
     {"RemoteNewerReadsDownloaded", 3, 4, "downloaded"},
     {"OnlyRemoteKnowsItReadsDownloaded", -1, 1, "downloaded"},
     {"OnlyPackagedKnowsItReadsPackaged", 1, -1, "packaged"},
-    {"NeitherListKnowsItReadsNothing", -1, -1, ""},
+    {"NeitherListKnowsItReadsDownloaded", -1, -1, "downloaded"},
 };
 INSTANTIATE_TEST_SUITE_P(Loading, CopyChoice, ::testing::ValuesIn(kCopyCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -90,6 +93,10 @@ TEST_F(LoadingTest, NoRemoteListOrUnsafePathGivesNoLoader) {
   EXPECT_EQ(AssetLoader::SmartCreateKwel("../outside.ui"), nullptr);
   EXPECT_EQ(AssetLoader::SmartCreateKwel("/etc/passwd"), nullptr);
   EXPECT_TRUE(Logged("Resource path refused: ../outside.ui"));
+  // A deleted or unsafe item has no file.
+  SetRemote({Item("res/ui/gone.ui", 1, 100, true), Item("../outside.ui", 1)});
+  EXPECT_EQ(AssetLoader::CheckResourcesPath("res/ui/gone.ui"), "");
+  EXPECT_EQ(AssetLoader::CheckResourcesPath("../outside.ui"), "");
 }
 
 TEST_F(LoadingTest, UIPreloadCachesFirstAssetsInOrderAndCompletesTheBar) {
