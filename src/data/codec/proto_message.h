@@ -31,7 +31,8 @@ class ElementBlocks {
       // Blocks grow up to about 64 KiB, below the size malloc maps afresh.
       if (capacity_ * 2 * sizeof(T) <= 65536) capacity_ *= 2;
     }
-    T* e = ::new (static_cast<void*>(block_->items + block_->used)) T();
+    // Default-initialised: every member has its initialiser, no zeroing first.
+    T* e = ::new (static_cast<void*>(block_->items + block_->used)) T;
     ++block_->used;
     return std::shared_ptr<T>(block_, e);
   }

@@ -132,7 +132,10 @@ class WireReader {
   // A length prefix (at most five bytes, below 2^31) whose body fits in what
   // is left of the message. The body itself is not passed.
   [[gnu::always_inline]] bool Length(int32_t& len) {
-    if (p_ < limit_ && p_[0] < 0x80) [[likely]] {
+    if (limit_ - p_ >= 2 && p_[1] < 0x80 && p_[0] >= 0x80) {
+      len = (p_[0] & 0x7F) | (static_cast<int32_t>(p_[1]) << 7);
+      p_ += 2;
+    } else if (p_ < limit_ && p_[0] < 0x80) [[likely]] {
       len = *p_++;
     } else if (!LengthSlow(len)) {
       return false;
@@ -201,6 +204,21 @@ class WireReader {
     return 0;
   }
   [[gnu::noinline]] bool VarintSlow(uint64_t& v) {
+    if (limit_ - p_ >= 10) {
+      // Room for the longest varint: no check per byte.
+      const uint8_t* p = p_;
+      uint64_t value = 0;
+      for (int i = 0; i < 10; ++i) {
+        const uint64_t b = p[i];
+        value |= (b & 0x7F) << (7 * i);
+        if (b < 0x80) {
+          v = value;
+          p_ = p + i + 1;
+          return true;
+        }
+      }
+      return false;  // more than ten bytes
+    }
     uint64_t value = 0;
     for (int i = 0; i < 10; ++i) {
       if (p_ >= limit_) return PastLimit(1);
