@@ -373,8 +373,8 @@ class Emitter:
             if f.kind == "message":
                 c.append("        int32_t len;")
                 c.append("        if (!r.Length(len)) return false;")
-                c.append(f"        auto& e = {v}.emplace_back({f.name}_blocks.Next());")
-                c.append("        if (len > 0 && !e->ParseFields(buf, r.Offset(), len, depth - 1)) return false;")
+                c.append(f"        auto& e = {f.name}_blocks.Add({v});")
+                c.append("        if (len > 0 && !e.ParseFields(buf, r.Offset(), len, depth - 1)) return false;")
                 c.append("        r.Pass(len);")
                 c.append(then)
                 c.append("        break;")

@@ -25,7 +25,10 @@
 template <class T>
 class ElementBlocks {
  public:
-  std::shared_ptr<T> Next() {
+  // Appends a new element to list and returns it; the pointer is built in
+  // the list's own slot.
+  template <class List>
+  T& Add(List& list) {
     if (!block_ || block_->used == block_->capacity) {
       block_ = std::make_shared<Block>(capacity_);
       // Blocks grow up to about 64 KiB, below the size malloc maps afresh.
@@ -34,7 +37,8 @@ class ElementBlocks {
     // Default-initialised: every member has its initialiser, no zeroing first.
     T* e = ::new (static_cast<void*>(block_->items + block_->used)) T;
     ++block_->used;
-    return std::shared_ptr<T>(block_, e);
+    list.emplace_back(block_, e);
+    return *e;
   }
 
  private:
