@@ -16,6 +16,10 @@ SDL_Color ToSdl(Color c) {
   return {Color::Byte(c.r), Color::Byte(c.g), Color::Byte(c.b), Color::Byte(c.a)};
 }
 
+std::uint32_t Packed(SDL_Color c) {
+  return (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+}
+
 std::uint32_t SurfacePixel(SDL_Surface* s, int x, int y) {
   if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -91,7 +95,9 @@ int SdlRenderer::Height() const {
 void SdlRenderer::BeginFrame(Color clear) {
   draw_calls_ = 0;
   SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_.reset();
   SDL_Color c = ToSdl(clear);
+  if (c.a == 255 && FillOpaqueDirect({0, 0, float(Width()), float(Height())}, Packed(c))) return;
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);
 }
@@ -99,6 +105,7 @@ void SdlRenderer::BeginFrame(Color clear) {
 void SdlRenderer::SetClip(const std::optional<RectF>& clip) {
   if (!clip) {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_.reset();
     return;
   }
   int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
@@ -106,6 +113,29 @@ void SdlRenderer::SetClip(const std::optional<RectF>& clip) {
   SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible, but still a clip
   SDL_RenderSetClipRect(renderer_, &r);
+  clip_ = std::array<int, 4>{r.x, r.y, r.w, r.h};
+}
+
+bool SdlRenderer::FillOpaqueDirect(const RectF& box, std::uint32_t rgba) {
+  if (!target_ || window_ || target_->format->BytesPerPixel != 4) return false;
+  // The rectangle SDL's software renderer would fill: each of x, y, w, h truncated.
+  SDL_Rect r{static_cast<int>(box.x), static_cast<int>(box.y), std::max(1, static_cast<int>(box.w)),
+             std::max(1, static_cast<int>(box.h))};
+  SDL_Rect bounds{0, 0, target_->w, target_->h}, area;
+  if (clip_) {
+    const SDL_Rect cr{(*clip_)[0], (*clip_)[1], (*clip_)[2], (*clip_)[3]};
+    if (!SDL_IntersectRect(&bounds, &cr, &bounds)) return true;
+  }
+  if (!SDL_IntersectRect(&r, &bounds, &area)) return true;
+  SDL_RenderFlush(renderer_);
+  // Plain stores: SDL's fill streams past the cache, and the blends drawn next read it back.
+  const Uint32 px = SDL_MapRGBA(target_->format, rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, rgba & 0xff);
+  auto* base = static_cast<std::uint8_t*>(target_->pixels);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(base + static_cast<std::size_t>(y) * target_->pitch) + area.x;
+    std::fill_n(row, area.w, px);
+  }
+  return true;
 }
 
 void SdlRenderer::SetDrawBlend(bool blend) {
@@ -122,7 +152,11 @@ SdlRenderer::Uploaded* SdlRenderer::Upload(const Texture& tex) {
     uploaded_.erase(it);
   }
   if (!tex.Surface()) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, tex.Surface());
+  // Offscreen, the copy is kept in the target's own format: SDL's software blits between equal
+  // formats take its fast paths, other pairs convert every pixel of every draw.
+  SDL_Surface* same = target_ ? SDL_ConvertSurfaceFormat(tex.Surface(), target_->format->format, 0) : nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, same ? same : tex.Surface());
+  if (same) SDL_FreeSurface(same);
   if (!t) {
     log::Error(std::string("renderer: texture upload failed: ") + SDL_GetError());
     return nullptr;
@@ -179,6 +213,7 @@ void SdlRenderer::FillQuad(const Quad& dst, Color color) {
   RectF box;
   if (dst.AxisAligned(&box)) {
     if (box.Empty()) return;  // a zero-width fill (a bar at 0%) would still draw one pixel column
+    if (c.a == 255 && FillOpaqueDirect(box, Packed(c))) return;
     SetDrawBlend(c.a != 255);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect d{box.x, box.y, box.w, box.h};

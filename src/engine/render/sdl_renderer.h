@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -48,6 +51,8 @@ class SdlRenderer final : public Renderer {
   // Opaque fills and sprites are drawn without blending: the same pixels at a fraction of the
   // cost in the software renderer.
   void SetDrawBlend(bool blend);
+  // An opaque upright fill written straight into the offscreen target (false: not offscreen).
+  bool FillOpaqueDirect(const RectF& box, std::uint32_t rgba);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* target_ = nullptr;  // offscreen only
@@ -60,6 +65,7 @@ class SdlRenderer final : public Renderer {
   };
   std::unordered_map<std::uint64_t, Uploaded> uploaded_;
   bool draw_blend_ = true;
+  std::optional<std::array<int, 4>> clip_;  // x, y, w, h: what SetClip gave SDL
 };
 
 }  // namespace engine::render

@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 #include "engine/core/settings.h"
 #include "engine/log/log.h"
+#include "engine/render/compose.h"
 #include "engine/render/draw.h"
 #include "engine/ui/assets.h"
 #include "engine/ui/canvas.h"
@@ -360,13 +361,24 @@ void Text::Draw(DrawContext& ctx) {
     float line_top = top - i * lay.line_height * inv;
     placed.push_back({tex, {x, line_top - h, w, h}});
   }
-  for (const auto& copy : EffectCopies(*n)) {
+  const std::vector<EffectCopy> copies = EffectCopies(*n);
+  // Each copy of each line, in drawing order, with its quad.
+  struct Piece {
+    const render::Texture* tex;
+    render::Quad quad;
+    Color color;
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(copies.size() * placed.size());
+  bool all_whole = true;
+  for (const auto& copy : copies) {
     Color c = CopyColor(copy, own);
     for (const auto& p : placed) {
       Rect rr{p.local.x + copy.offset.x, p.local.y + copy.offset.y, p.local.width, p.local.height};
       render::Quad q = ToQuad(*n, rr, ctx);
       render::RectF box;
-      if (q.AxisAligned(&box)) {
+      bool whole = q.AxisAligned(&box);
+      if (whole) {
         // Whole pixels keep the glyphs sharp.
         box.x = std::round(box.x);
         box.y = std::round(box.y);
@@ -374,8 +386,39 @@ void Text::Draw(DrawContext& ctx) {
         box.h = static_cast<float>(p.tex->Height());
         q = render::Quad::FromRect(box);
       }
-      ctx.renderer.DrawTexture(*p.tex, {0, 0, float(p.tex->Width()), float(p.tex->Height())}, q, c);
+      all_whole = all_whole && whole;
+      pieces.push_back({p.tex.get(), q, c});
     }
+  }
+  if (copies.size() > 1 && all_whole && !pieces.empty()) {
+    // One blended draw instead of one per copy.
+    float x0 = pieces[0].quad.p[0].x, y0 = pieces[0].quad.p[0].y, x1 = x0, y1 = y0;
+    for (const auto& pc : pieces) {
+      x0 = std::min(x0, pc.quad.p[0].x);
+      y0 = std::min(y0, pc.quad.p[0].y);
+      x1 = std::max(x1, pc.quad.p[2].x);
+      y1 = std::max(y1, pc.quad.p[2].y);
+    }
+    std::vector<ComposedPiece> key;
+    key.reserve(pieces.size());
+    for (const auto& pc : pieces)
+      key.push_back({pc.tex->Id(), static_cast<int>(pc.quad.p[0].x - x0), static_cast<int>(pc.quad.p[0].y - y0), pc.color});
+    if (!composed_ || key != composed_key_) {
+      std::vector<render::Layer> layers;
+      layers.reserve(pieces.size());
+      for (std::size_t i = 0; i < pieces.size(); ++i) layers.push_back({pieces[i].tex, key[i].x, key[i].y, pieces[i].color});
+      composed_ = render::ComposeLayers(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), layers);
+      composed_key_ = std::move(key);
+    }
+    if (composed_) {
+      const float w = static_cast<float>(composed_->Width()), h = static_cast<float>(composed_->Height());
+      ctx.renderer.DrawTexture(*composed_, {0, 0, w, h}, render::Quad::FromRect({x0, y0, w, h}), Color::White());
+    }
+  } else {
+    composed_.reset();
+    composed_key_.clear();
+    for (const auto& pc : pieces)
+      ctx.renderer.DrawTexture(*pc.tex, {0, 0, float(pc.tex->Width()), float(pc.tex->Height())}, pc.quad, pc.color);
   }
   if (caret_) {
     // A thin bar after the last character (or where the first would go).

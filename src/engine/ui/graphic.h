@@ -183,6 +183,16 @@ class Text : public Cloneable<Text, Graphic> {
   mutable FitKey fit_key_;
   mutable int fit_px_ = 0;
   mutable bool fit_valid_ = false;
+  // A text with effects is drawn as one texture, its copies composed into it once and again
+  // only when what they draw (lines, whole-pixel places, colours) changes.
+  struct ComposedPiece {
+    std::uint64_t texture = 0;
+    int x = 0, y = 0;
+    Color color;
+    bool operator==(const ComposedPiece&) const = default;
+  };
+  std::vector<ComposedPiece> composed_key_;
+  std::shared_ptr<render::Texture> composed_;
 };
 
 // A copy of the graphic drawn beneath it, offset by the effect distance

@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "engine/core/settings.h"
+#include "engine/render/compose.h"
 #include "engine/render/draw.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
@@ -297,4 +300,76 @@ TEST(Render, OnlyOpaqueDrawsSkipBlending) {
       EXPECT_EQ(r->ReadPixel(static_cast<int>(dst.x) - 1, 2), 0x0000ffffu);  // nothing beside it
     }
   }
+}
+
+// Opaque fills offscreen are written straight into the target: they cover exactly the pixels
+// SDL's own fill covers (a translucent fill still goes through SDL), clip included.
+TEST(Render, DirectOpaqueFillsCoverWhatSdlFills) {
+  auto r = SdlRenderer::CreateOffscreen(60, 40);
+  ASSERT_TRUE(r);
+  struct Case {
+    RectF fill;
+    std::optional<RectF> clip;
+  };
+  const Case cases[] = {
+      {{10, 10, 20, 10}, std::nullopt},   {{10.6f, 9.4f, 20.7f, 10.2f}, std::nullopt},
+      {{-5.5f, -3, 20, 10}, std::nullopt}, {{50, 30, 40, 40}, std::nullopt},
+      {{5, 5, 0.4f, 0.3f}, std::nullopt}, {{0, 0, 60, 40}, RectF{12.5f, 8.2f, 20.1f, 9.9f}},
+      {{20, 20, 30, 30}, RectF{0, 0, 25, 25}}, {{0, 0, 60, 40}, RectF{100, 100, 5, 5}},
+  };
+  auto covered = [&](const Case& c, Color color) {
+    r->BeginFrame(Color::FromBytes(0, 0, 255));
+    r->SetClip(c.clip);
+    r->FillQuad(Quad::FromRect(c.fill), color);
+    r->SetClip(std::nullopt);
+    r->EndFrame();
+    std::string map;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) map += r->ReadPixel(x, y) == 0x0000ffffu ? '.' : '#';
+    return map;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fill.x << "," << c.fill.y << " " << c.fill.w << "x" << c.fill.h);
+    EXPECT_EQ(covered(c, Color(1, 0, 0, 1)), covered(c, Color(1, 0, 0, 254 / 255.0f)));
+  }
+  r->BeginFrame(Color::FromBytes(0, 0, 255));
+  r->FillQuad(Quad::FromRect({10, 10, 20, 10}), Color::FromBytes(10, 200, 30));
+  r->EndFrame();
+  EXPECT_EQ(r->ReadPixel(15, 15), 0x0ac81effu);
+}
+
+// Layers composed into one texture and drawn once give what drawing them one by one gives.
+TEST(Render, ComposedLayersDrawLikeTheLayersOneByOne) {
+  auto r = SdlRenderer::CreateOffscreen(40, 20);
+  ASSERT_TRUE(r);
+  // A soft disc (alpha falling off to the edge), as a glyph is.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 12, 12, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      float d = std::hypot(x - 5.5f, y - 5.5f) / 6;
+      auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<std::uint8_t>(std::clamp(1 - d, 0.0f, 1.0f) * 255);
+    }
+  Texture disc(s);
+  const Layer layers[] = {{&disc, 0, 0, Color(0, 0, 0, 0.5f)},
+                          {&disc, 4, 2, Color(1, 0.5f, 0, 0.8f)},
+                          {&disc, 2, 4, Color(1, 1, 1, 1)}};
+  auto composed = ComposeLayers(16, 16, layers);
+  ASSERT_TRUE(composed);
+  r->BeginFrame(Color::FromBytes(30, 90, 160));
+  for (const auto& l : layers)
+    r->DrawTexture(disc, {0, 0, 12, 12}, Quad::FromRect({float(2 + l.x), float(2 + l.y), 12, 12}), l.tint);
+  r->DrawTexture(*composed, {0, 0, 16, 16}, Quad::FromRect({22, 2, 16, 16}), Color::White());
+  r->EndFrame();
+  int differing = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      std::uint32_t a = r->ReadPixel(x, y), b = r->ReadPixel(x + 20, y);
+      EXPECT_NEAR(R(a), R(b), 3) << x << "," << y;
+      EXPECT_NEAR(G(a), G(b), 3) << x << "," << y;
+      EXPECT_NEAR(B(a), B(b), 3) << x << "," << y;
+      differing += a != 0x1e5aa0ffu;
+    }
+  EXPECT_GT(differing, 100);  // the layers did draw
 }

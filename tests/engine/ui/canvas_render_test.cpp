@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -124,6 +125,55 @@ TEST_F(CanvasRenderTest, TestCanvasDrawsTextNineSliceGrayscaleAndHoleMask) {
   EXPECT_GT(white, 200);
   EXPECT_GT(black, 200);
   SpriteAtlases::Clear();
+}
+
+// An outlined text is drawn from one composed texture; whatever it is made from (its colour,
+// the outline's colour, its text, its place) makes it again.
+TEST_F(CanvasRenderTest, OutlinedTextFollowsItsChanges) {
+  ui_->clear_color = Color::FromBytes(40, 120, 40);
+  Node* title = Box("Title", nullptr, {0, 0}, {400, 80}, false);
+  auto* text = title->AddComponent<Text>();
+  text->SetText("登录游戏");
+  text->SetFontSize(48);
+  text->SetAlignment(render::TextAnchor::MiddleCenter);
+  text->SetColor(Color(1, 0, 0, 1));
+  auto* outline = title->AddComponent<Outline>();
+  outline->SetEffectColor(Color::Black());
+  outline->SetEffectDistance({2, -2});
+  auto& r = ui_->Renderer();
+  // Pixels in the title's box that are near one colour.
+  auto count = [&](std::uint32_t rgb, float left = -200) {
+    int n = 0;
+    for (int y = -40; y <= 40; ++y)
+      for (int x = static_cast<int>(left); x <= static_cast<int>(left) + 400; ++x) {
+        Vec2 s = Screen({float(x), float(y)});
+        std::uint32_t p = r.ReadPixel(static_cast<int>(s.x), 720 - static_cast<int>(s.y));
+        if (std::abs(R(p) - int(rgb >> 16)) < 8 && std::abs(G(p) - int((rgb >> 8) & 0xff)) < 8 &&
+            std::abs(B(p) - int(rgb & 0xff)) < 8)
+          ++n;
+      }
+    return n;
+  };
+  Frame();
+  const int red = count(0xff0000), black = count(0x000000);
+  EXPECT_GT(red, 200);
+  EXPECT_GT(black, 200);
+  text->SetColor(Color(0, 0, 1, 1));
+  Frame();
+  EXPECT_EQ(count(0xff0000), 0);
+  EXPECT_NEAR(count(0x0000ff), red, red / 10);
+  outline->SetEffectColor(Color(1, 1, 0, 1));
+  Frame();
+  EXPECT_EQ(count(0x000000), 0);
+  EXPECT_NEAR(count(0xffff00), black, black / 10);
+  text->SetText("登录");
+  Frame();
+  EXPECT_LT(count(0x0000ff), red * 3 / 4);
+  // Moved 300 to the right: nothing left where it was.
+  title->GetComponent<RectTransform>()->SetAnchoredPosition({300, 0});
+  Frame();
+  EXPECT_EQ(count(0xffff00, -300), 0);
+  EXPECT_GT(count(0xffff00, 100), 100);
 }
 
 // Templates are read before the content's atlases are registered: an image naming a sprite of
