@@ -138,6 +138,19 @@ bool SdlRenderer::FillOpaqueDirect(const RectF& box, std::uint32_t rgba) {
   return true;
 }
 
+bool SdlRenderer::OutOfView(const Quad& q) const {
+  const RectF b = q.Bounds();
+  float x0 = 0, y0 = 0, x1 = static_cast<float>(Width()), y1 = static_cast<float>(Height());
+  if (clip_) {
+    x0 = std::max(x0, float((*clip_)[0]));
+    y0 = std::max(y0, float((*clip_)[1]));
+    x1 = std::min(x1, float((*clip_)[0] + (*clip_)[2]));
+    y1 = std::min(y1, float((*clip_)[1] + (*clip_)[3]));
+  }
+  // A pixel to spare: SDL rounds the edges its own way.
+  return x1 <= x0 || y1 <= y0 || b.Right() + 1 <= x0 || b.x - 1 >= x1 || b.Bottom() + 1 <= y0 || b.y - 1 >= y1;
+}
+
 void SdlRenderer::SetDrawBlend(bool blend) {
   if (blend == draw_blend_) return;
   draw_blend_ = blend;
@@ -169,7 +182,7 @@ SdlRenderer::Uploaded* SdlRenderer::Upload(const Texture& tex) {
 }
 
 void SdlRenderer::DrawTexture(const Texture& tex, const RectF& src, const Quad& dst, Color tint) {
-  if (tint.a <= 0 || src.Empty()) return;
+  if (tint.a <= 0 || src.Empty() || OutOfView(dst)) return;
   Uploaded* u = Upload(tex);
   if (!u) return;
   SDL_Texture* t = u->tex;
@@ -207,7 +220,7 @@ void SdlRenderer::DrawTexture(const Texture& tex, const RectF& src, const Quad& 
 }
 
 void SdlRenderer::FillQuad(const Quad& dst, Color color) {
-  if (color.a <= 0) return;
+  if (color.a <= 0 || OutOfView(dst)) return;
   ++draw_calls_;
   SDL_Color c = ToSdl(color);
   RectF box;

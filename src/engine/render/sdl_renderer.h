@@ -51,6 +51,8 @@ class SdlRenderer final : public Renderer {
   // Opaque fills and sprites are drawn without blending: the same pixels at a fraction of the
   // cost in the software renderer.
   void SetDrawBlend(bool blend);
+  // Nothing of the quad falls inside the target and its clip.
+  bool OutOfView(const Quad& q) const;
   // An opaque upright fill written straight into the offscreen target (false: not offscreen).
   bool FillOpaqueDirect(const RectF& box, std::uint32_t rgba);
 

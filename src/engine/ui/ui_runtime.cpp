@@ -1,8 +1,10 @@
 #include "engine/ui/ui_runtime.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/component_registry.h"
+#include "engine/core/node.h"
 #include "engine/input/pointer.h"
 #include "engine/log/log.h"
 #include "engine/render/font.h"
@@ -18,6 +20,32 @@
 namespace engine::ui {
 namespace {
 UiRuntime* g_current = nullptr;
+
+// An image whose rectangle (with a pixel to spare for rounding) lies wholly outside what can be
+// drawn (the screen and its masks) draws nothing: it is not drawn at all. Images with effects,
+// hole masks and texts (which can run past their rectangle) are always drawn.
+bool ImageOutside(const CanvasItem& it, const render::RectF& view) {
+  auto* img = dynamic_cast<const Image*>(it.graphic);
+  if (!img || img->HasPendingSprite()) return false;  // drawing takes the sprite once it is there
+  const auto& mat = img->GetMaterial();
+  if (mat && mat->GetShader() == render::Shader::HoleMask) return false;
+  const Node* n = img->GetNode();
+  auto* rt = img->GetRectTransform();
+  if (!n || !rt || n->GetComponent<Shadow>()) return false;
+  auto c = rt->GetWorldCorners();
+  float l = c[0].x, r = c[0].x, b = c[0].y, t = c[0].y;
+  for (auto& p : c) {
+    l = std::min(l, p.x);
+    r = std::max(r, p.x);
+    b = std::min(b, p.y);
+    t = std::max(t, p.y);
+  }
+  const float top = Screen::Height() - t, bottom = Screen::Height() - b;
+  render::RectF area = view;
+  if (it.clip) area = render::RectF::Intersect(area, *it.clip);
+  return r + 1 <= area.x || l - 1 >= area.Right() || bottom + 1 <= area.y || top - 1 >= area.Bottom() ||
+         area.Empty();
+}
 // Live runtimes in the order they were made: when the current one ends, the newest left takes over.
 std::vector<UiRuntime*>& LiveRuntimes() {
   static std::vector<UiRuntime*> live;
@@ -102,8 +130,9 @@ void UiRuntime::DrawCanvases() {
   r.BeginFrame(clear_color);
   for (Canvas* c : Canvas::Active()) {
     auto items = CollectGraphics(*c);
+    const render::RectF view{0, 0, static_cast<float>(r.Width()), static_cast<float>(r.Height())};
     for (auto& it : items) {
-      if (!it.visible) continue;
+      if (!it.visible || ImageOutside(it, view)) continue;
       r.SetClip(it.clip);
       DrawContext ctx{r, Screen::Height(), it.alpha, c};
       it.graphic->Draw(ctx);

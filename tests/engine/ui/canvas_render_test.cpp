@@ -176,6 +176,37 @@ TEST_F(CanvasRenderTest, OutlinedTextFollowsItsChanges) {
   EXPECT_GT(count(0xffff00, 100), 100);
 }
 
+// Images wholly off the screen or outside their mask are not drawn at all; one partly inside
+// draws its inside part.
+TEST_F(CanvasRenderTest, ImagesOutsideTheScreenOrTheirMaskAreSkipped) {
+  ui_->clear_color = Color::FromBytes(40, 120, 40);
+  Node* view = Box("View", nullptr, {0, 0}, {200, 100}, false);
+  view->AddComponent<RectMask2D>();
+  Node* inside = Box("Inside", view, {0, 0}, {50, 50});
+  inside->GetComponent<Image>()->SetColor(Color(1, 0, 0, 1));
+  Node* half = Box("Half", view, {100, 0}, {60, 40});  // its right half is outside the mask
+  half->GetComponent<Image>()->SetColor(Color(0, 0, 1, 1));
+  Node* outside = Box("Outside", view, {0, 200}, {50, 50});  // on the screen, outside the mask
+  outside->GetComponent<Image>()->SetColor(Color(1, 1, 0, 1));
+  Node* offscreen = Box("Off", nullptr, {1000, 0}, {50, 50});
+  offscreen->GetComponent<Image>()->SetColor(Color(1, 1, 0, 1));
+  Node* edge = Box("Edge", nullptr, {-640 - 20, 0}, {41, 10});  // one pixel column on the screen
+  edge->GetComponent<Image>()->SetColor(Color(1, 0, 1, 1));
+  Frame();
+  auto& r = ui_->Renderer();
+  EXPECT_EQ(r.DrawCalls(), 3);
+  EXPECT_EQ(r.ReadPixel(640, 360) >> 8, 0xff0000u);
+  EXPECT_EQ(r.ReadPixel(640 + 90, 360) >> 8, 0x0000ffu);
+  EXPECT_EQ(r.ReadPixel(640 + 110, 360) >> 8, 0x287828u);
+  EXPECT_EQ(r.ReadPixel(640, 360 - 200) >> 8, 0x287828u);
+  EXPECT_EQ(r.ReadPixel(0, 360) >> 8, 0xff00ffu);
+  // Moved back inside, it is drawn again.
+  outside->GetComponent<RectTransform>()->SetAnchoredPosition({-60, 0});
+  Frame();
+  EXPECT_EQ(r.DrawCalls(), 4);
+  EXPECT_EQ(r.ReadPixel(640 - 60, 360) >> 8, 0xffff00u);
+}
+
 // Templates are read before the content's atlases are registered: an image naming a sprite of
 // an atlas not there yet draws nothing (not a white box), then takes the sprite, at its native
 // size when the template asked for it, on the first frame after the atlas arrives.
