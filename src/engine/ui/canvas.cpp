@@ -38,23 +38,37 @@ struct WalkState {
 
 void Walk(const Node& n, WalkState st, std::vector<CanvasItem>& out, bool is_root) {
   if (!n.ActiveSelf()) return;
-  for (auto* g : n.GetComponents<CanvasGroup>()) {
-    if (!g->IsEnabled()) continue;
-    if (g->ignore_parent_groups) {
-      st.alpha = g->alpha;
-      st.blocks = g->blocks_raycasts;
-    } else {
-      st.alpha *= g->alpha;
-      st.blocks = st.blocks && g->blocks_raycasts;
+  // One look at each component (no lists made per node: this runs for every node every frame).
+  Graphic* first_graphic = nullptr;
+  bool more_graphics = false, clips = false, seen_mask = false, seen_rect_mask = false;
+  Mask* mask = nullptr;
+  for (const auto& comp : n.Components()) {
+    Component* c = comp.get();
+    if (c->IsDestroyed()) continue;
+    if (auto* g = dynamic_cast<Graphic*>(c)) {
+      if (!first_graphic) first_graphic = g;
+      else more_graphics = true;
+    } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
+      if (!g->IsEnabled()) continue;
+      if (g->ignore_parent_groups) {
+        st.alpha = g->alpha;
+        st.blocks = g->blocks_raycasts;
+      } else {
+        st.alpha *= g->alpha;
+        st.blocks = st.blocks && g->blocks_raycasts;
+      }
+    } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+      if (!is_root && cv->IsEnabled() && cv->IsRootCanvas()) return;
+    } else if (auto* m = dynamic_cast<Mask*>(c)) {
+      if (!seen_mask && m->IsEnabled()) mask = m;  // the first mask counts, as GetComponent finds it
+      seen_mask = true;
+    } else if (auto* rm = dynamic_cast<RectMask2D*>(c)) {
+      if (!seen_rect_mask) clips = rm->IsEnabled();
+      seen_rect_mask = true;
     }
   }
-  if (!is_root) {
-    if (auto* c = n.GetComponent<Canvas>(); c && c->IsEnabled() && c->IsRootCanvas()) return;
-  }
-  Mask* mask = n.GetComponent<Mask>();
-  if (mask && !mask->IsEnabled()) mask = nullptr;
-  for (auto* g : n.GetComponents<Graphic>()) {
-    if (!g->IsEnabled()) continue;
+  auto emit = [&](Graphic* g) {
+    if (!g->IsEnabled()) return;
     CanvasItem it;
     it.graphic = g;
     it.clip = st.clip;
@@ -63,9 +77,19 @@ void Walk(const Node& n, WalkState st, std::vector<CanvasItem>& out, bool is_roo
     it.visible = !mask || mask->show_mask_graphic;
     it.depth = static_cast<int>(out.size());
     out.push_back(it);
+  };
+  if (first_graphic) emit(first_graphic);
+  if (more_graphics) {
+    bool past_first = false;
+    for (const auto& comp : n.Components()) {
+      if (comp->IsDestroyed()) continue;
+      auto* g = dynamic_cast<Graphic*>(comp.get());
+      if (!g) continue;
+      if (past_first) emit(g);
+      past_first = true;
+    }
   }
-  auto* rm = n.GetComponent<RectMask2D>();
-  if ((rm && rm->IsEnabled()) || mask) {
+  if (clips || mask) {
     if (auto* rt = RectTransform::Of(&n)) {
       render::RectF b = PixelBounds(*rt, Screen::Height());
       st.clip = st.clip ? render::RectF::Intersect(*st.clip, b) : b;
