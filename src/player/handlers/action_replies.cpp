@@ -72,6 +72,16 @@ int32_t CodeOf(const M& m) {
   return m.has_error_code() ? static_cast<int32_t>(m.error_code()) : 0;
 }
 
+// The six totals a result or a purchase carries, stored as the server counts them.
+void StoreTotals(int32_t diamond, int32_t gold, int32_t food, int32_t wood, int32_t exp, int32_t honor) {
+  PlayerData::Diamond = diamond;
+  PlayerData::Gold = gold;
+  PlayerData::Food = food;
+  PlayerData::Wood = wood;
+  PlayerData::Exp = exp;
+  PlayerData::Honor = honor;
+}
+
 PlayerSystem::ConditionType AsConditionType(int32_t v) { return static_cast<PlayerSystem::ConditionType>(v); }
 
 // The first tower kind of the player's list with that id, or none.
@@ -283,12 +293,7 @@ void PlayerSystem::OnGetChapterReward(int32_t, const std::string&, const Bytes& 
     r->Reward = m->reward();
     ChapterRewardDatas.push_back(std::move(r));
   }
-  PlayerData::Diamond = m->diamond();
-  PlayerData::Gold = m->gold();
-  PlayerData::Food = m->food();
-  PlayerData::Wood = m->wood();
-  PlayerData::Exp = m->exp();
-  PlayerData::Honor = m->honer();
+  StoreTotals(m->diamond(), m->gold(), m->food(), m->wood(), m->exp(), m->honer());
   EventGetChapterReward.Raise(m);
 }
 
@@ -303,12 +308,7 @@ void PlayerSystem::OnGetDiamond(int32_t, const std::string&, const Bytes& data, 
 void PlayerSystem::OnBuyItem(int32_t, const std::string&, const Bytes& data, int32_t size) {
   auto m = Parse<proto::S2CBuyItem>(data, size, "购买道具解析失败");
   if (!m || !Succeeded(m->success(), "购买道具失败")) return;
-  PlayerData::Diamond = m->diamond();
-  PlayerData::Gold = m->gold();
-  PlayerData::Food = m->food();
-  PlayerData::Wood = m->wood();
-  PlayerData::Exp = m->exp();
-  PlayerData::Honor = m->honor();
+  StoreTotals(m->diamond(), m->gold(), m->food(), m->wood(), m->exp(), m->honor());
   EventRefreshResources.Raise();
   EventRefreshShopItem.Raise(m->shop_id(), m->add_item_count());
 }
@@ -335,12 +335,7 @@ void PlayerSystem::OnPVESettlement(int32_t, const std::string&, const Bytes& dat
     c->Star = m->star();
     CustomDatas.push_back(std::move(c));
   }
-  PlayerData::Diamond = m->diamond();
-  PlayerData::Gold = m->gold();
-  PlayerData::Food = m->food();
-  PlayerData::Wood = m->wood();
-  PlayerData::Exp = m->exp();
-  PlayerData::Honor = m->honer();
+  StoreTotals(m->diamond(), m->gold(), m->food(), m->wood(), m->exp(), m->honer());
   EventRefreshPVESettlement.Raise(m);
 }
 
