@@ -46,18 +46,7 @@ void PveSettlement(RequestContext& ctx, const google::protobuf::Message& request
     out.set_success(true);
     out.set_max_custom(maxCustom);
     out.set_star(best);
-    out.set_diamond(Int32(totals.diamond));
-    out.set_gold(Int32(totals.gold));
-    out.set_food(Int32(totals.food));
-    out.set_wood(Int32(totals.wood));
-    out.set_exp(Int32(totals.exp));
-    out.set_honer(Int32(totals.honor));
-    out.set_add_diamond(Int32(gained.diamond));
-    out.set_add_gold(Int32(gained.gold));
-    out.set_add_food(Int32(gained.food));
-    out.set_add_wood(Int32(gained.wood));
-    out.set_add_exp(Int32(gained.exp));
-    out.set_add_honer(Int32(gained.honor));
+    SetTotalsAndGains(out, totals, gained);
     return true;
   });
 }

@@ -86,6 +86,24 @@ inline int Int32(std::int64_t v) {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
 
+// The six totals of an account and what a reply added to them, in the field names that PVE
+// results and chapter rewards share.
+template <class Reply>
+void SetTotalsAndGains(Reply& out, const Totals& totals, const Totals& gained) {
+  out.set_diamond(Int32(totals.diamond));
+  out.set_gold(Int32(totals.gold));
+  out.set_food(Int32(totals.food));
+  out.set_wood(Int32(totals.wood));
+  out.set_exp(Int32(totals.exp));
+  out.set_honer(Int32(totals.honor));
+  out.set_add_diamond(Int32(gained.diamond));
+  out.set_add_gold(Int32(gained.gold));
+  out.set_add_food(Int32(gained.food));
+  out.set_add_wood(Int32(gained.wood));
+  out.set_add_exp(Int32(gained.exp));
+  out.set_add_honer(Int32(gained.honor));
+}
+
 // One PVP monster kind of the account. `startMs` is the stamp the client sees: the unit in
 // training ends at start + the row's `time` (as the client computes it), and each later unit
 // moves the stamp on by the scaled duration, so that a fast clock also speeds up the client.
