@@ -1,0 +1,3 @@
+#include "battle/weapon/bomb.h"
+
+void Bomb::Init() { isRestore = false; }
