@@ -44,6 +44,7 @@ void BM_PreloadSampleContent(benchmark::State& state) {
     engine::Engine e;
     AssetLoader::ResetForTests();
     AssetLoader::Init();
+    e.StepFrames(1);  // the packaged list is read when the loader starts
     AssetLoader::RemoteResourceList = AssetLoader::BuiltinResourceList;
     engine::RoutineHandle h = AssetLoader::Instance->StartRoutine(PreloadAll());
     const std::int64_t start = e.GetClock().FrameCount();

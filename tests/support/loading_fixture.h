@@ -86,6 +86,8 @@ class LoadingTest : public ::testing::Test {
   // Runs a routine on the loader's component until it ends (loopback HTTP gets real time).
   void Run(engine::Routine r) {
     if (!AssetLoader::Instance) AssetLoader::Init();
+    // The loader reads the packaged list when it starts, one frame after it is made.
+    if (!AssetLoader::BuiltinResourceList) e.StepFrames(1);
     engine::RoutineHandle h = AssetLoader::Instance->StartRoutine(std::move(r));
     for (int i = 0; i < 2000 && h.IsRunning(); ++i) {
       e.StepFrames(1);

@@ -16,6 +16,7 @@
 #include "framework/core/mdebug.h"
 #include "framework/core/runtime_setting.h"
 #include "framework/content/utility.h"
+#include "framework/startup/asset_updater.h"
 
 namespace {
 
@@ -60,11 +61,9 @@ void AssetLoader::Init() {
   node->AddComponent<AssetLoader>();
 }
 
-void AssetLoader::Awake() {
-  Instance = this;
-  // Read before anything asks for a loader, so the first lookups already see the packaged list.
-  ReadBuiltinResourceList();
-}
+void AssetLoader::Awake() { Instance = this; }
+
+void AssetLoader::Start() { StartRoutine(ReadBuiltinResourceList()); }
 
 void AssetLoader::OnDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -84,19 +83,36 @@ std::string AssetLoader::GetMaterialAtlasPath(std::string_view name) {
   return ContentName(name, "res/materials/", ContentPath::kMaterial);
 }
 
-void AssetLoader::ReadBuiltinResourceList() {
-  BuiltinResourceList = std::make_shared<XmlResourceList>();
+engine::Routine AssetLoader::ReadBuiltinResourceList() {
+  auto list = std::make_shared<XmlResourceList>();
+  BuiltinResourceList = list;
   const std::string path = (engine::platform::PackagedDataPath() / RuntimeSetting::FileInfoPath).string();
   MDebug::Log(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    MDebug::Log(path + " NOT FOUND");
-    return;
+  std::string text;
+  if (path.find("://") != std::string::npos) {
+    // A packed application folder is only reachable through a loader.
+    KwelPtr loader = engine::content::Loader::Fetch(path);
+    co_await *loader;
+    const bool ok = loader->Error().empty();
+    if (ok) {
+      text = loader->Text();
+    } else {
+      MDebug::Log(loader->Error());
+    }
+    loader->Dispose();
+    if (!ok) co_return;
+  } else {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      MDebug::Log(path + " NOT FOUND");
+      co_return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    text = read.str();
   }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!BuiltinResourceList->ReadFromXml(text.str())) engine::log::Error("damaged resource list " + path);
+  if (!list->ReadFromXml(text)) engine::log::Error("damaged resource list " + path);
 }
 
 std::filesystem::path AssetLoader::CopyFolder(const std::string& path) {
@@ -214,6 +230,8 @@ engine::Routine AssetLoader::LoadUI(std::string path, float size) {
 engine::Routine AssetLoader::ShowProgress(KwelPtr loader, float size) {
   if (!loader) co_return;
   while (!loader->IsDone()) {
+    // The total is the content updater's; without one (or with nothing to load) the bar stays.
+    const float needLoadSize = AssetUpdater::Instance ? AssetUpdater::Instance->needLoadSize : 0.0f;
     if (needLoadSize > 0) SetBar((loader->Progress() * size + currentLoadSize) / needLoadSize, 0);
     co_await engine::NextFrame{};
   }
@@ -279,6 +297,5 @@ void AssetLoader::ResetForTests() {
   RemoteResourceList.reset();
   BuiltinResourceList.reset();
   currentLoadSize = 0;
-  needLoadSize = 0;
   LoadingBar = nullptr;
 }

@@ -45,14 +45,14 @@ class AssetLoader : public engine::Component {
   static inline std::map<std::string, AssetPtr> EffectsCacheAssets;  // after the effect preload
   static inline std::shared_ptr<XmlResourceList> RemoteResourceList;
   static inline std::shared_ptr<XmlResourceList> BuiltinResourceList;
-  // Summed list sizes of the UI packages loaded so far, and the total the content updater
-  // expects (every UI and sprite-atlas size); together they drive the loading bar.
+  // Summed list sizes of the UI packages loaded so far; against the content updater's
+  // needLoadSize it drives the loading bar.
   static inline float currentLoadSize = 0;
-  static inline float needLoadSize = 0;
   // The loading bar, when one exists: fraction and completion type.
   static inline std::function<void(float, int)> LoadingBar;
 
-  // Makes the persistent object "AssetLoader" once per process.
+  // Makes the persistent object "AssetLoader" once per process. The packaged list is read when
+  // the component starts (the frame after).
   static void Init();
 
   // Content names: the folder and extension are added when missing, then lower-cased.
@@ -92,8 +92,10 @@ class AssetLoader : public engine::Component {
   // Drops the cached packages of `paths`; assets already taken from them stay usable.
   static void UnloadCaches(const std::vector<std::string>& paths);
 
-  // Reads the packaged list from the packaged-data folder (done when the loader wakes).
-  static void ReadBuiltinResourceList();
+  // Reads the packaged list from the packaged-data folder (done when the loader starts): a fresh
+  // empty list at once, filled from the file, or, when the folder is an address ("://"), once a
+  // loader has fetched it. Nothing waits for it.
+  engine::Routine ReadBuiltinResourceList();
   // Empties every cache and list (a fresh process, for tests).
   static void ResetForTests();
 
@@ -102,5 +104,6 @@ class AssetLoader : public engine::Component {
   // the persistent-data folder.
   static std::filesystem::path CopyFolder(const std::string& path);
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 };

@@ -159,13 +159,13 @@ void AssetUpdater::ClacResourceSize() {
   } else {
     MDebug::Log(localRLPath + " NOT EXIST");
   }
-  AssetLoader::needLoadSize = 0;
+  needLoadSize = 0;
   allNeedSize = 0;
   if (!AssetLoader::RemoteResourceList) return;
   for (const auto& item : AssetLoader::RemoteResourceList->GetAllItems()) {
     if (ContentPath::HasExtension(item.Path, ContentPath::kUI) ||
         ContentPath::HasExtension(item.Path, ContentPath::kSpriteAtlas))
-      AssetLoader::needLoadSize += item.Size;
+      needLoadSize += item.Size;
     if (item.Deleted || ContentPath::IsResourceList(item.Path) || !XmlResourceList::IsSafePath(item.Path)) continue;
     if (NeedsDownload(item, AssetLoader::BuiltinResourceList.get(), LocalList)) allNeedSize += item.Size;
   }
@@ -234,10 +234,8 @@ engine::Routine AssetUpdater::DownloadToLocal(std::string remotePath, std::strin
   KwelPtr loader = engine::content::Loader::Fetch(remotePath);
   co_await ShowUpdateProgress(loader, size);
   co_await *loader;
-  if (loader->Error() == engine::net::kConnectionResetError && Global::IsConnect) {
-    engine::log::Info(kDisconnected);
-    Global::IsConnect = false;
-  }
+  // A reset seen only once the request has ended is a failed download like any other: the
+  // caller finds no file and logs it.
   // Only a whole 2xx reply with the listed digest counts; it replaces the old copy in one rename.
   if (Utility::CheckKwel(loader.get())) {
     const auto& bytes = loader->GetBytes();
@@ -266,7 +264,7 @@ engine::Routine AssetUpdater::ShowUpdateProgress(KwelPtr loader, float size) {
       Global::IsConnect = false;
       co_return;
     }
-    const float total = AssetLoader::needLoadSize + allNeedSize;
+    const float total = needLoadSize + allNeedSize;
     if (AssetLoader::LoadingBar && total > 0) {
       float fraction = (loader->Progress() * size + currentNeedSize) / total;
       fraction = std::clamp(std::isfinite(fraction) ? fraction : 0.0f, 0.0f, 1.0f);

@@ -22,7 +22,7 @@ class AssetUpdater : public engine::Component {
   std::string localRLPath;
   float currentNeedSize = 0;  // sizes downloaded so far
   float allNeedSize = 0;      // sizes to download
-  // The UI preload's total (every remote UI and sprite-atlas size) is AssetLoader::needLoadSize.
+  float needLoadSize = 0;     // every remote UI and sprite-atlas size: the UI preload's total
 
   // Where the state machine stands: 0..7 while it runs, 8 once the last step is done.
   int state = 0;

@@ -2,15 +2,19 @@
 // leaves behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/node.h"
+#include "engine/platform/paths.h"
 #include "framework/content/asset_loader.h"
 #include "framework/content/coroutine_join.h"
 #include "framework/core/runtime_setting.h"
 #include "framework/content/global_pools.h"
+#include "framework/startup/asset_updater.h"
 #include "support/loading_fixture.h"
 #include "support/loopback_server.h"
 
@@ -99,6 +103,12 @@ TEST_F(LoadingTest, NoRemoteListOrUnsafePathGivesNoLoader) {
   EXPECT_EQ(AssetLoader::CheckResourcesPath("../outside.ui"), "");
 }
 
+// The content updater's fields without its start-up run.
+class BareUpdater : public AssetUpdater {
+ protected:
+  void Start() override {}
+};
+
 TEST_F(LoadingTest, UIPreloadCachesFirstAssetsInOrderAndCompletesTheBar) {
   WriteTextPackage(packaged / "res/ui/a.ui", {{"A", "first"}, {"A2", "second"}});
   WriteTextPackage(packaged / "res/spriteatlases/common.spriteatlas", {{"common", "atlas"}});
@@ -108,7 +118,9 @@ TEST_F(LoadingTest, UIPreloadCachesFirstAssetsInOrderAndCompletesTheBar) {
              Item("res/ui/missing.ui", 1, 50)});
   std::vector<std::pair<float, int>> bar;
   AssetLoader::LoadingBar = [&](float f, int type) { bar.emplace_back(f, type); };
-  AssetLoader::needLoadSize = 150;
+  // The bar's total is the content updater's.
+  auto* updater = engine::Node::Create("Updater")->AddComponent<BareUpdater>();
+  updater->needLoadSize = 150;
 
   Run(AssetLoader::PreLoadUIAsset({{"res/ui/a.ui", Item("res/ui/a.ui", 1, 30)},
                                    {"res/ui/missing.ui", Item("res/ui/missing.ui", 1, 50)},
@@ -123,6 +135,107 @@ TEST_F(LoadingTest, UIPreloadCachesFirstAssetsInOrderAndCompletesTheBar) {
   EXPECT_EQ(bar.back(), std::make_pair(1.0f, 1));
   for (const auto& [f, type] : bar) EXPECT_LE(f, 1.0f);
   EXPECT_TRUE(AssetLoader::CacheAssets.empty());
+}
+
+// Frames until `done`, giving a loopback peer real time.
+template <class F>
+bool StepUntil(engine::Engine& e, F done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    e.StepFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// The packaged list is read when the loader starts: from the file, from an address through a
+// loader, and what is logged when neither gives one.
+TEST_F(LoadingTest, PackagedListIsReadWhenTheLoaderStarts) {
+  WriteList(packaged / "res/fileinfo.xml", {Item("res/ui/a.ui", 3)});
+  AssetLoader::Init();
+  EXPECT_EQ(AssetLoader::BuiltinResourceList, nullptr) << "read at the start, not at the wake";
+  e.StepFrames(1);
+  ASSERT_NE(AssetLoader::BuiltinResourceList, nullptr);
+  ASSERT_NE(AssetLoader::BuiltinResourceList->GetItem("res/ui/a.ui"), nullptr);
+  EXPECT_EQ(AssetLoader::BuiltinResourceList->GetItem("res/ui/a.ui")->Version, 3);
+  EXPECT_TRUE(Logged((packaged / "res/fileinfo.xml").string()));
+}
+
+TEST_F(LoadingTest, PackagedListMissingIsLoggedAndLeavesAnEmptyList) {
+  fs::remove_all(packaged / "res");
+  AssetLoader::Init();
+  e.StepFrames(1);
+  ASSERT_NE(AssetLoader::BuiltinResourceList, nullptr);
+  EXPECT_EQ(AssetLoader::BuiltinResourceList->GetCount(), 0);
+  EXPECT_TRUE(Logged((packaged / "res/fileinfo.xml").string() + " NOT FOUND"));
+}
+
+TEST_F(LoadingTest, PackagedListAtAnAddressIsFetchedAndAFailedFetchIsLogged) {
+  testsupport::HttpServer server;
+  XmlResourceList packedList;
+  packedList.AddToItems(Item("res/ui/a.ui", 5));
+  const std::string body = packedList.ToXml();
+  server.Get("/packed/res/fileinfo.xml",
+             [&](const testsupport::Request&, testsupport::Reply& res) { res.Set(body, "text/xml"); });
+  server.Start();
+
+  engine::platform::SetPackagedDataPath(server.Url("/packed"));
+  AssetLoader::Init();
+  e.StepFrames(1);
+  // The list exists at once, empty until the fetch ends; nothing waits for it.
+  ASSERT_NE(AssetLoader::BuiltinResourceList, nullptr);
+  auto list = AssetLoader::BuiltinResourceList;
+  ASSERT_TRUE(StepUntil(e, [&] { return list->GetCount() > 0; }));
+  ASSERT_NE(list->GetItem("res/ui/a.ui"), nullptr);
+  EXPECT_EQ(list->GetItem("res/ui/a.ui")->Version, 5);
+  // A package of the packed folder is read from that address too.
+  SetRemote({Item("res/ui/a.ui", 5)});
+  KwelPtr loader = AssetLoader::SmartCreateKwel("res/ui/a.ui");
+  ASSERT_NE(loader, nullptr);
+  EXPECT_EQ(loader->Url(), server.Url("/packed/res/ui/a.ui"));
+  loader->Dispose();
+
+  // Another start against an address with no list: the loader's error is logged, the list empty.
+  engine::Destroy(AssetLoader::Instance->GetNode());
+  e.StepFrames(1);
+  AssetLoader::Instance = nullptr;
+  AssetLoader::BuiltinResourceList.reset();
+  logs.clear();
+  engine::platform::SetPackagedDataPath(server.Url("/nothing"));
+  AssetLoader::Init();
+  e.StepFrames(1);
+  ASSERT_TRUE(StepUntil(e, [&] { return Logged("404"); }));
+  EXPECT_EQ(AssetLoader::BuiltinResourceList->GetCount(), 0);
+  engine::platform::SetPackagedDataPath(packaged);
+}
+
+// The UI preload's bar moves against the content updater's total while a package loads; with no
+// updater there is no total and the bar stays where it is.
+TEST_F(LoadingTest, UIProgressUsesTheUpdatersTotal) {
+  testsupport::HttpServer server;
+  server.Get("/slow", [](const testsupport::Request&, testsupport::Reply& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    res.Set("x", "text/plain");
+  });
+  server.Start();
+  AssetLoader::Init();
+  std::vector<std::pair<float, int>> bar;
+  AssetLoader::LoadingBar = [&](float f, int type) { bar.emplace_back(f, type); };
+  AssetLoader::currentLoadSize = 20;
+
+  Run(AssetLoader::ShowProgress(engine::content::Loader::Fetch(server.Url("/slow")), 40));
+  EXPECT_TRUE(bar.empty()) << "no content updater, no total";
+
+  auto* updater = engine::Node::Create("Updater")->AddComponent<BareUpdater>();
+  updater->needLoadSize = 200;
+  Run(AssetLoader::ShowProgress(engine::content::Loader::Fetch(server.Url("/slow")), 40));
+  ASSERT_FALSE(bar.empty());
+  // (progress x 40 + 20) / 200: from 0.1 while nothing has arrived, at most 0.3.
+  EXPECT_FLOAT_EQ(bar.front().first, 0.1f);
+  for (const auto& [f, type] : bar) {
+    EXPECT_GE(f, 0.1f);
+    EXPECT_LE(f, 0.3f);
+    EXPECT_EQ(type, 0);
+  }
 }
 
 TEST_F(LoadingTest, ParallelPreloadsFillTheCachesAndSkipDeletedItems) {

@@ -270,6 +270,7 @@ TEST_F(LoadingTest, BuiltSampleContentPreloads) {
   ASSERT_TRUE(fs::exists(built / "res/fileinfo.xml")) << "the build writes the sample content";
   engine::platform::SetPackagedDataPath(built);
   AssetLoader::Init();
+  e.StepFrames(1);  // the packaged list is read when the loader starts
   AssetLoader::RemoteResourceList = AssetLoader::BuiltinResourceList;
   ASSERT_GT(AssetLoader::BuiltinResourceList->GetCount(), 0);
   Run(AssetLoader::LoadEffects());
