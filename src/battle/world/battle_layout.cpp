@@ -125,10 +125,7 @@ int BattlePanel::BuildLayout(std::vector<std::shared_ptr<EmbattleTowerData>>& en
                          " without a tower record, skipped");
       continue;
     }
-    if (!check.Accept(Board::EntryOf(*e, t->Reference.get()))) {
-      engine::log::Error(std::string("BattlePanel: ") + whose + " layout entry skipped: " + check.LastError());
-      continue;
-    }
+    if (!check.Accept(Board::EntryOf(*e, t->Reference.get()))) continue;  // logged by the check
     // Placement numbers are positions in the layout; a skipped entry moves the later ones up.
     if (e->TowerIndex != static_cast<int>(kept.size())) e->TowerIndex = static_cast<int>(kept.size());
     auto d = std::make_shared<TowerData>();

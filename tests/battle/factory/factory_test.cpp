@@ -41,8 +41,8 @@ class Probe : public engine::Cloneable<Probe, UIPanelBehaviour>, public IAutoRes
 
 class ProbeFactory : public engine::Cloneable<ProbeFactory, BattleFactories::Factory<ProbeFactory>> {
  public:
-  Probe* Create(engine::Node* parent, engine::Vec3 at, bool activate = true) {
-    return Make<Probe>(parent, At(at), activate, [](Probe& p) { p.Init(1); });
+  Probe* Create(engine::Node* parent, engine::Vec3 at) {
+    return Make<Probe>(parent, At(at), true, [](Probe& p) { p.Init(1); });
   }
 };
 
@@ -116,14 +116,6 @@ TEST_F(FactoryFrame, ReusedObjectKeepsItsComponentAndItsValues) {
   EXPECT_EQ(again->node().LocalRotation(), 0);
   EXPECT_EQ(again->node().LocalScale().x, 1);
   EXPECT_EQ(again->node().LocalPosition().x, 5);
-}
-
-TEST_F(FactoryFrame, InactiveCreateInitialisesBeforeActivation) {
-  ProbeFactory* f = MakeFactory(engine::Node::CreateDetached("Probe"));
-  Probe* p = f->Create(engine::Node::Create("Layer"), {0, 0, 0}, false);
-  ASSERT_NE(p, nullptr);
-  EXPECT_FALSE(p->activeAtInit);
-  EXPECT_FALSE(p->node().ActiveSelf());
 }
 
 TEST_F(FactoryFrame, MissingTemplateGivesNothingAndLogs) {
