@@ -14,6 +14,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/input/pointer.h"
+#include "engine/physics/box_collider2d.h"
 #include "engine/testing/driver.h"
 #include "engine/time/clock.h"
 #include "engine/tween/tween.h"
@@ -40,6 +41,7 @@ namespace fwtest {
 
 inline void RegisterUiTypes() {
   engine::ui::RegisterComponents();
+  engine::physics::RegisterComponents();  // the battle models carry bodies and colliders
   RegisterFrameworkComponents();
 }
 

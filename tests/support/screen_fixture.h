@@ -45,6 +45,7 @@
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
+#include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/scene.h"
@@ -91,6 +92,7 @@ class ScreenWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::ui::RegisterComponents();
+    engine::physics::RegisterComponents();  // the battle models carry bodies and colliders
     RegisterFrameworkComponents();
     testsupport::UseGameSettings();
     ContentSourceFolder() = RAMPARTS_SOURCE_DIR "/content";

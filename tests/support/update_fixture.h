@@ -21,6 +21,7 @@
 #include "data/tables/global_config.h"
 #include "engine/content/digest.h"
 #include "engine/core/engine.h"
+#include "engine/physics/box_collider2d.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "engine/platform/paths.h"
@@ -87,6 +88,7 @@ class ContentUpdate : public ::testing::Test {
 
     // The packages' templates name these.
     engine::ui::RegisterComponents();
+    engine::physics::RegisterComponents();  // the battle models carry bodies and colliders
     RegisterFrameworkComponents();
     engine::log::SetEnabled(true);
     engine::log::SetSink([this](engine::log::Level level, std::string_view line) {

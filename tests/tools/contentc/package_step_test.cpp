@@ -9,6 +9,9 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/digest.h"
 #include "engine/content/package.h"
+#include "engine/physics/box_collider2d.h"
+#include "engine/ui/ui_runtime.h"
+#include "framework/startup/scenes.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "framework/content/xml_resource_list.h"
@@ -268,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(Loading, BadSvgs, ::testing::ValuesIn(kBadSvg),
 TEST_F(LoadingTest, BuiltSampleContentPreloads) {
   const fs::path built = fs::path(RAMPARTS_BINARY_DIR) / "content/out";
   ASSERT_TRUE(fs::exists(built / "res/fileinfo.xml")) << "the build writes the sample content";
+  // The components the client registers, which the templates name.
+  engine::ui::RegisterComponents();
+  engine::physics::RegisterComponents();
+  RegisterFrameworkComponents();
   engine::platform::SetPackagedDataPath(built);
   AssetLoader::Init();
   e.StepFrames(1);  // the packaged list is read when the loader starts
