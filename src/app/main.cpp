@@ -22,6 +22,7 @@
 #include "framework/startup/scenes.h"
 #include "framework/startup/start_options.h"
 #include "framework/startup/update_hooks.h"
+#include "screens/login/login_hooks.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   RegisterFrameworkComponents();
   InstallLoadingHooks();
   InstallUpdateHooks();
+  InstallLoginHooks();
   RuntimeSetting::LoadProfiles(engine::platform::PackagedDataPath() / RuntimeSetting::ProfilesFile);
   if (!opts.headless) engine::audio::OpenDevice();
   std::signal(SIGINT, OnSignal);

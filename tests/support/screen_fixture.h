@@ -64,6 +64,7 @@
 #include "framework/core/hooks.h"
 #include "framework/core/runtime_setting.h"
 #include "framework/core/singleton.h"
+#include "framework/popups/tip_panel.h"
 #include "framework/services/sdk_manager.h"
 #include "framework/services/sound_manager.h"
 #include "framework/startup/scenes.h"
@@ -72,6 +73,7 @@
 #include "player/player_system.h"
 #include "player/server_time.h"
 #include "protocol/http/http_game_network.h"
+#include "protocol/proto_id.h"
 #include "support/game_settings.h"
 #include "support/loopback_server.h"
 #include "support/player_state.h"
@@ -206,6 +208,7 @@ class ScreenWorld : public ::testing::Test {
   void LoadStartScene(Define::LoginType type) {
     Global::LoginType = type;
     engine::LoadScene(Define::Scene::Login);
+    e->StepFrames(2);  // the load takes effect in the next frame, and the scene's entry starts there
     ASSERT_TRUE(RunUntil([] { return UIManager::Current != nullptr && UIManager::Current->UI != nullptr; }, 10));
     canvasNode = nullptr;
   }
@@ -225,6 +228,8 @@ class ScreenWorld : public ::testing::Test {
     PlayerSystem::EventPlayerInfo.UnsubscribeOwner(this);
     ASSERT_TRUE(reg) << "registration of " << account << " got no answer";
     ASSERT_TRUE(in) << "login of " << account << " got no player information";
+    // The registration's toast would cover what the test looks at next.
+    UIManager::ClosePanel<TipPanel>(Define::UILayer::Top);
   }
 
   static std::string FreshAccount() {

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the start-up's login seam with the login screen.
+void InstallLoginHooks();
