@@ -3,9 +3,11 @@
 // lands, written into the tower grid and the saved layout, falling again when the towers under
 // it go, and attacking monsters in its area while a battle runs. Pooled by footprint; a tower
 // that leaves the board destroys its component, so each use starts with a new one.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "battle/board/board_geometry.h"
 #include "battle/hubs/battle_types.h"
 #include "engine/core/math.h"
 #include "engine/core/node.h"
@@ -111,11 +113,28 @@ class Tower : public engine::Cloneable<Tower, UIPanelBehaviour>, public Com::Obj
   void BattleSystem_EventTowerThroughAttacked(Tower* tower, int progress, int throughTime);
   void BattleSystem_EventTowerBombAttacked(Tower* tower);
 
+  // A board position inside the attack area (bounds included, half sizes in whole units).
+  bool InAttackArea(engine::Vec3 position) const;
   // The row, or null when the record has none.
   const proto::TowerReference* Row() const;
   int TowerType() const;
   // The tower's local position on the board.
   engine::Vec3 Position() const;
+
+  // The grid cells the tower covers where it stands now, in the order of its cell objects.
+  std::vector<Board::Cell> Cells() const;
+  // New, under the pointer, not yet released.
+  bool IsBeingPlaced() const;
+  // Has left the board (its component goes at the end of the frame).
+  bool HasLeft() const { return left_; }
+
+  // Every tower component on a board, in the order they were made.
+  static std::vector<Tower*>& Registry();
+
+  // The board x under a screen point (the towers layer's child's own x).
+  float PointerBoardX(engine::Vec2 screen) const;
+  // The drag column for a board x, within the caps of the footprint as seen from `startX`.
+  static int DragColumn(float boardX, float startX, int boxType);
 
  private:
   // Removes itself from BattleSystem::Towers, destroys the component and asks the pool to take
@@ -123,5 +142,19 @@ class Tower : public engine::Cloneable<Tower, UIPanelBehaviour>, public Com::Obj
   void LeaveBoard();
   void InitCommon(TowerDataPtr towerData, engine::Node* towers, engine::Node* towersChild,
                   engine::Node* foreBulletsChild, engine::Node* backBulletsChild, bool saved);
+  void SetIconButton(bool on);
+  void SetCellsThrough(bool on);
+  void Drag();
+  void Release();
+  // The fall steps of every falling tower that has not taken this frame's step, lowest first,
+  // so that a tower lands on one below it that lands in the same frame.
+  static void StepFalls();
+  void FallStep();
+  void FirstFallStep();
+  void AgainFallStep();
+  void LandFirst();
+  void Explode();
+  void AttackTimer();
   bool left_ = false;
+  std::int64_t fallFrame_ = -1;  // frame of the last fall step
 };

@@ -10,4 +10,8 @@ class Bomb : public engine::Cloneable<Bomb, UIPanelBehaviour>, public Com::Objec
   bool Restore() const override { return isRestore; }
 
   void Init();
+
+  // How long the explosion plays before the object goes back.
+  static constexpr float kPlaySeconds = 0.6f;
+  static constexpr const char* kRestoreOperation = "RestoreBomb";
 };

@@ -72,7 +72,23 @@ class Bullet : public engine::Cloneable<Bullet, UIPanelBehaviour>, public Com::O
   void PlayerSystem_EventRefreshPVPSettlement();
   void BattleSystem_EventResetGame();
 
+  void OnBeginDisable() override;
+
   // The row, or null.
   const proto::TowerReference* Row() const;
   int TowerType() const;
+
+ private:
+  // Mass and a gravity scale meant against physics gravity, in the world's board units.
+  void SetBallistic(float mass, float gravityScale);
+  // A one-shot force of the row's constants (physics units).
+  void Push(engine::Vec2 force);
+  void CountFlight();
+  void StopPrickle();
+  // Every running move of this bullet.
+  void StopStrikes();
+  void SetColliderScale(float k);
+  void StrikeNeedle(engine::tween::Tween& open, engine::tween::Tween& close);
+  engine::tween::Tween trapMove_;
+  engine::tween::Tween colliderTween_;
 };

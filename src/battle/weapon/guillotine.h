@@ -53,4 +53,5 @@ class Guillotine : public engine::Cloneable<Guillotine, UIPanelBehaviour>,
 
  private:
   void GoBack();
+  void FollowBlade();
 };

@@ -32,6 +32,7 @@ class Musher : public engine::Cloneable<Musher, UIPanelBehaviour>, public Com::O
   void Init(TowerDataPtr towerData, ::Tower* tower);
 
   void OnAwake() override;
+  void OnBeginDisable() override;
   void OnRegEvent() override;
   void OnUnregEvent() override;
 
@@ -41,5 +42,9 @@ class Musher : public engine::Cloneable<Musher, UIPanelBehaviour>, public Com::O
 
  private:
   void GoBack();
-  engine::tween::Sequence strike_;
+  void StopStrike();
+  engine::tween::Tween move_;
+  engine::tween::Tween hold_;
+  // Between the strike's Up and Down steps: the monsters under it are held.
+  bool holding_ = false;
 };
