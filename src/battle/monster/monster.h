@@ -3,6 +3,7 @@
 // from the board's left end to the main base, walks, climbs, flies or stacks as a ladder piece
 // by kind, takes damage from the weapons, carries its status effects and dies. Pooled: Init
 // starts a new life, the Restore property hands it back.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ class Monster : public engine::Cloneable<Monster, UIPanelBehaviour>,
   using PveRow = GlobalConfig::Ref<proto::PVEMonsterReference>;
   using PvpRow = GlobalConfig::Ref<proto::PVPMonsterReference>;
   using FlightGrid = AStar::PointGrid;
+  using PointRef = std::shared_ptr<AStar::Point>;
+
+  // Draws an integer in [lo, hi] for the PVE flight lanes' early turns; tests replace it.
+  static std::function<int(int, int)> RandomRange;
 
   Monster();
   Monster(const Monster& other);
@@ -74,16 +79,18 @@ class Monster : public engine::Cloneable<Monster, UIPanelBehaviour>,
 
   // ---- Fields -----------------------------------------------------------------------------
 
-  AStar::Point* startPoint = nullptr;
-  AStar::Point* tempStartPoint = nullptr;
-  AStar::Point* targetPoint = nullptr;
-  AStar::Point* tempTargetPoint = nullptr;
+  // Points are shared with their grids, so a replaced grid leaves none dangling.
+  PointRef startPoint;
+  PointRef tempStartPoint;
+  PointRef targetPoint;
+  PointRef tempTargetPoint;
   engine::Vec3 currentPosition;
   engine::Vec3 targetPosition;
-  AStar::Point* endPoint = nullptr;
+  PointRef endPoint;
   // The path, main base end first (waypoints, or flight points for a flying monster).
-  std::vector<AStar::Point*> newPath;
-  // Road points of the last search, start first.
+  std::vector<PointRef> newPath;
+  // Road points of the last search, start first; read only right after the search (they
+  // belong to the road grid of that search).
   std::vector<AStar::Point*> tempPath;
   PveRow pveMonsterReference;
   PvpRow pvpMonsterReference;
@@ -199,13 +206,43 @@ class Monster : public engine::Cloneable<Monster, UIPanelBehaviour>,
   void OnRegEvent() override;
   void OnUnregEvent() override;
 
+ protected:
+  void OnBeginDisable() override;
+
  private:
   void InitLife(const MonsterStats& stats, bool isPve);
+  // Everything of the last life back to a new component's state; its timed moves and calls
+  // cancelled.
   void ResetLife();
+  // Cancels the timed moves and calls of this life.
+  void EndTimedWork();
+  engine::Vec3 Position() const;
+  void SetPosition(engine::Vec3 p);
+  // A timed move of the local position; `done` runs on arrival, only in the same life.
+  void MoveTo(engine::Vec3 to, float seconds, std::function<void()> done = nullptr);
+  void LeaveBoard();
+  // The road point of the hubs' road grid at that cell (the grid may have been replaced).
+  static PointRef RoadPoint(int x, int y);
+  static PointRef Waypoint(int x, int y);
+  // Damage of one hit by a tower of attack `towerAtk`.
+  int Damage(int towerAtk) const;
+  // Takes the damage, redraws the bar, optionally replays the hit, dies at 0.
+  void Hurt(int damage, bool hitEffect);
+  void SetHpBar();
+  void ShieldFlash();
+  bool InsideAttackArea(const Tower& t) const;
+  void ContactBlade(engine::Node& other);
+  void ContactBullet(engine::Node& other);
+  void TickPoison(float dt);
+  // Marks IsFalling on the waypoint [x, y] and its block.
+  static void SetFallingMark(int x, int y, bool on);
+  static void SetMonsterMark(const PointRef& waypoint, bool on);
 
   MonsterStats stats_;
   bool hasStats_ = false;
   bool isPveLife_ = true;
   bool restore_ = false;
+  // Counts lives; a timed callback of an earlier life does nothing.
+  unsigned life_ = 0;
   bool subscribed_ = false;
 };
