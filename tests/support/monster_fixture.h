@@ -33,6 +33,7 @@
 #include "framework/content/pool/vokt.h"
 #include "player/player_system.h"
 #include "protocol/http/http_game_network.h"
+#include "protocol/proto_id.h"
 
 namespace support {
 
@@ -282,6 +283,7 @@ class MonsterBoard : public ::testing::Test {
     b->TowerData = tw->TowerData;
     b->Direction = d;
     n->SetActive(true);
+    weapons.push_back(n);
     return b;
   }
 
@@ -298,7 +300,15 @@ class MonsterBoard : public ::testing::Test {
     g->Tower = tw;
     g->TowerData = tw->TowerData;
     n->SetActive(true);
+    weapons.push_back(n);
     return g;
+  }
+
+  // Takes every bullet and blade made so far off the board.
+  void RemoveWeapons() {
+    for (const auto& w : weapons)
+      if (engine::Node* n = w.Get()) engine::Destroy(n);
+    weapons.clear();
   }
 
   // ---- Running -----------------------------------------------------------------------------
@@ -340,6 +350,7 @@ class MonsterBoard : public ::testing::Test {
   std::unique_ptr<RoadBuilder> builder;
   Com::ObjectPool::Pool::Vokt::VoktAutoRestoreObjectPool* pool = nullptr;
   std::vector<Mark> marks;
+  std::vector<engine::Ref<engine::Node>> weapons;
   int rebuilds = 0;
   int baseDamage = 0;
   int baseHits = 0;
