@@ -160,8 +160,9 @@ TEST_F(FactoryFrame, DeadMonsterPoolEmptiesTheMonsterList) {
   row->set_etype(static_cast<int>(proto::MonsterType::Normal));
   Monster* m = f->CreateMonster(layer, row);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->node().LocalPosition().x, 20);
-  EXPECT_EQ(m->node().LocalPosition().y, 20);
+  // The factory puts it at (20, 20); Init then moves a walker to the board's entry.
+  EXPECT_EQ(m->node().LocalPosition().x, -80);
+  EXPECT_EQ(m->node().LocalPosition().y, 0);
   MonsterSystem::Monsters.emplace_back(m);
   engine::Destroy(f->GetNode());
   e.StepFrames(1);
