@@ -26,4 +26,8 @@ class AddItem : public engine::Cloneable<AddItem, UIPanelBehaviour>,
 
   void OnAwake() override;
   void OnUpdate() override;
+
+ private:
+  // Label and outline at the current alpha.
+  void Paint();
 };
