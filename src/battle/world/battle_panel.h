@@ -7,8 +7,11 @@
 // Files: battle_panel.cpp (wake, show, events, per-frame), battle_flow.cpp (start, waves,
 // launches, end, reset), battle_layout.cpp (pools, towers, layouts, road events),
 // battle_panel_buildings.cpp (the home-base buildings, their timers and yields).
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "battle/board/road_builder.h"
@@ -23,6 +26,8 @@
 #include "player/records/tower_data.h"
 #include "proto/messages.h"
 #include "proto/reference.msg.h"
+
+class ButtonEffect;
 
 class BattlePanel : public UIPanelBehaviour {
  public:
@@ -83,21 +88,107 @@ class BattlePanel : public UIPanelBehaviour {
 
   // ---- Home base (battle_panel_buildings.cpp) --------------------------------------------
   using ConditionType = proto::ConditionReference::ConditionType;
-  // Called by the panel at the points of its own flow.
-  void AwakeBuildings();       // wake: the building objects, their children and buttons
+
+  // The building screen a tap opens, with [conditionType], and the tutorial overlay, with
+  // [guideType] or [guideType, target node], until their panels exist. Unset: nothing shows.
+  static inline std::function<void(const PanelArgs&)> ShowBaseLevelPanel;
+  static inline std::function<void(const PanelArgs&)> ShowGuidePanel;
+
+  // "MainBaseButton" ... "MonsterTowerButton" under "Bases".
+  engine::Node* mainBase = nullptr;
+  engine::Node* goldBase = nullptr;
+  engine::Node* foodBase = nullptr;
+  engine::Node* woodBase = nullptr;
+  engine::Node* monsterTower = nullptr;
+  // Their "Icon"; the yield icons are the three bases' "IconButton".
+  engine::ui::Image* mainBaseIcon = nullptr;
+  engine::ui::Image* monsterTowerIcon = nullptr;
+  engine::ui::Image* goldBaseIcon = nullptr;
+  engine::ui::Image* foodBaseIcon = nullptr;
+  engine::ui::Image* woodBaseIcon = nullptr;
+  // Each building's "Level" and "ProgressBar".
+  engine::ui::Text* mainBaseLevel = nullptr;
+  engine::ui::Text* goldBaseLevel = nullptr;
+  engine::ui::Text* foodBaseLevel = nullptr;
+  engine::ui::Text* woodBaseLevel = nullptr;
+  engine::ui::Text* monsterTowerLevel = nullptr;
+  engine::ui::Slider* mainBaseProgressBar = nullptr;
+  engine::ui::Slider* goldBaseProgressBar = nullptr;
+  engine::ui::Slider* foodBaseProgressBar = nullptr;
+  engine::ui::Slider* woodBaseProgressBar = nullptr;
+  engine::ui::Slider* monsterTowerProgressBar = nullptr;
+  ButtonEffect* mainBaseButton = nullptr;
+  ButtonEffect* goldButton = nullptr;
+  ButtonEffect* foodButton = nullptr;
+  ButtonEffect* woodButton = nullptr;
+  // Seconds each yield icon has been left alone, and its bobbing phase (radians).
+  float goldTime = 0, foodTime = 0, woodTime = 0;
+  float goldRadian = 0, foodRadian = 0, woodRadian = 0;
+  engine::Vec3 goldBaseIconPosition, foodBaseIconPosition, woodBaseIconPosition;
+  float radianSpeed = 2;  // radians per second
+  float speed = 7;        // bobbing amplitude, board units
+
+  // Called by the panel at the points its flow names.
+  void AwakeBuildings();
   void RememberYieldIcons();   // show: the icons' rest positions, published for the HUD
   void ShowBuildings();        // show: sprites, levels, upgrade and training timers
   void ShowBuildingGuide();    // show: the tutorial pointer of the home base
-  void ShowChallengedBases();  // the opponent's levels, no timers
-  void ShowBases();            // the player's own levels and timers
+  void ShowChallengedBases();  // the opponent's levels, no bars, no building timers
+  void ShowBases();            // the player's levels, bars and timers
+  void RefreshBases(ConditionType conditionType);
   void RestYieldIcons();       // the three yield icons at their rest positions
-  void ResetYieldTimes();      // and their idle times and phases at 0
-  void BobYieldIcons(float dt);
+  void BobYieldIcons(float dt);  // PVE, no battle: rest 5 s, then bob (at rest in embattle mode)
+  void ResetYieldTimes();      // idle times 0, icons at rest
+
+  // Timers, every 0.1 s against the server clock.
+  void RefreshMainBase();
+  void RefreshGoldBase();
+  void RefreshFoodBase();
+  void RefreshWoodBase();
+  void RefreshMonsterTower();
+  void RefreshMonsters();
+
+  void OnMainBaseClick();
+  void OnGoldBaseClick();
+  void OnFoodBaseClick();
+  void OnWoodBaseClick();
+  void OnMonsterTowerClick();
+  void OnGetGoldYield();
+  void OnGetFoodYield();
+  void OnGetWoodYield();
+
   void PlayerSystem_EventRefreshBuilding(ConditionType conditionType);
-  void PlayerSystem_EventRefreshTrainMonster();
   void PlayerSystem_EventBuildingSpeedup(ConditionType conditionType);
-  void PlayerSystem_EventRefreshGuideStep();
+  void PlayerSystem_EventRefreshTrainMonster();
   void PlayerSystem_EventRefreshYield(proto::ItemType itemType, int addCount);
+  void PlayerSystem_EventRefreshGuideStep();
+
+ private:
+  struct BuildingView {
+    engine::Node* building = nullptr;
+    engine::ui::Text* level = nullptr;
+    engine::ui::Slider* bar = nullptr;
+  };
+  static constexpr int64_t kNoRefresh = INT64_MIN;
+
+  BuildingView View(int type);
+  void RefreshBuilding(int type);
+  void RestartRefreshMonsters();
+  // The upgrade row, or none with one log line per building and level.
+  GlobalConfig::Ref<proto::ConditionReference> ConditionRow(int type, int level);
+  void ForgetRefresh(int type);
+  void OpenBuilding(ConditionType conditionType);
+  bool CanCollect() const;
+  engine::Node* GuideTarget(int step) const;
+  void ShowGuide(engine::Node* target);
+
+  // By building type: the finish time (ms) whose refresh went out and is not answered yet.
+  std::array<int64_t, 6> refreshSentFor{kNoRefresh, kNoRefresh, kNoRefresh, kNoRefresh, kNoRefresh, kNoRefresh};
+  // The opponent's levels are on the board (PVP); the player's come back with ShowBases.
+  bool isChallengedBasesShown = false;
+  std::set<long long> missingRowsLogged;
+
+ public:
 
   void OnAwake() override;
   void OnShow(const PanelArgs& args) override;
