@@ -15,6 +15,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/testing/driver.h"
 #include "engine/ui/ui_runtime.h"
+#include "battle/world/battle_hooks.h"
 #include "framework/content/content_source.h"
 #include "framework/services/loading_hooks.h"
 #include "framework/core/runtime_setting.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   InstallLoadingHooks();
   InstallUpdateHooks();
   InstallLoginHooks();
+  InstallBattleHooks();
   RuntimeSetting::LoadProfiles(engine::platform::PackagedDataPath() / RuntimeSetting::ProfilesFile);
   if (!opts.headless) engine::audio::OpenDevice();
   std::signal(SIGINT, OnSignal);

@@ -52,6 +52,11 @@ void BattlePanel::OnAwake() {
 }
 
 void BattlePanel::OnShow(const PanelArgs&) {
+  // A new game scene opens on the home base, also after a log-out in the middle of a battle,
+  // whose flags outlive the scene.
+  BattleSystem::IsStartGame = false;
+  BattleSystem::IsSettlement = false;
+  BattleSystem::Battle = Define::Battle::PVE;
   RememberYieldIcons();
   BattleSystem::NewTowerGrid();
   BattleSystem::OnRefreshWave(wave);
