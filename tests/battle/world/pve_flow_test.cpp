@@ -54,9 +54,23 @@ TEST_F(PveFlow, WavesSpawnAtTheWaveTablesTimesAndKinds) {
   EXPECT_TRUE(BattleSystem::IsStartGame);
   EXPECT_EQ(panel->maxWave, 3);
   int completeAt = -1;
+  // The monster each spawn put on the board, seen in the frame it came (monsters that walk
+  // leave the list on their own later).
+  std::vector<std::pair<int, engine::Node*>> made;  // row id, parent
+  std::size_t lines = 0;
   while (frame < 2700 && completeAt < 0) {
     StepNoting(1, frameOfLine, frame);
     if (panel->isCreateMonsterComplete) completeAt = frame;
+    const std::size_t now = SpawnsSince(mark, frameOfLine).size();
+    if (now > lines) {
+      ASSERT_EQ(now, lines + 1) << "two spawns in one frame";
+      lines = now;
+      ASSERT_FALSE(MonsterSystem::Monsters.empty());
+      Monster* m = MonsterSystem::Monsters.back().Get();
+      ASSERT_NE(m, nullptr);
+      ASSERT_TRUE(m->pveMonsterReference);
+      made.emplace_back(m->pveMonsterReference->id(), m->GetNode()->Parent());
+    }
   }
   const std::vector<Spawn> got = SpawnsSince(mark, frameOfLine);
   ASSERT_EQ(got.size(), expected.size());
@@ -65,14 +79,11 @@ TEST_F(PveFlow, WavesSpawnAtTheWaveTablesTimesAndKinds) {
     EXPECT_EQ(got[i].wave, expected[i].wave) << "spawn " << i;
     EXPECT_EQ(got[i].monsterId, expected[i].monsterId) << "spawn " << i;
   }
-  // Each monster went onto the board, from the monster pool, under the monsters layer.
-  ASSERT_EQ(MonsterSystem::Monsters.size(), expected.size());
+  // Each spawn put a monster of its row on the board, under the monsters layer.
+  ASSERT_EQ(made.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    Monster* m = MonsterSystem::Monsters[i].Get();
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(m->pveMonsterReference);
-    EXPECT_EQ(m->pveMonsterReference->id(), expected[i].monsterId);
-    EXPECT_EQ(m->GetNode()->Parent(), panel->monstersChild);
+    EXPECT_EQ(made[i].first, expected[i].monsterId) << i;
+    EXPECT_EQ(made[i].second, panel->monstersChild) << i;
   }
   // The HUD heard the waves begin: 1 at the start, 2 and 3 after their delays.
   EXPECT_EQ(waves, (std::vector<int>{1, 2, 3}));

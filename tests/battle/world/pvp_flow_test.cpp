@@ -83,27 +83,26 @@ TEST_F(PvpFlow, LaunchQueueSendsOneMonsterASecondInTapOrder) {
   auto first = stock.front(), other = stock.back();
   MonsterSystem::PVPMonsters = {first, other, first};
   BattleSystem::OnStartGame();
-  std::vector<int> launchFrames;
-  std::size_t seen = 0;
+  std::vector<int> launchFrames, launched;
+  int index = 0;
   for (int frame = 1; frame <= 64 * 6; ++frame) {
     Frames(1);
     if (frame == 64 * 4 + 10) MonsterSystem::PVPMonsters.push_back(other);  // a tap during the battle
-    while (seen < MonsterSystem::Monsters.size()) {
-      launchFrames.push_back(frame);
-      ++seen;
-    }
+    if (panel->pvpMonsterIndex == index) continue;
+    ASSERT_EQ(panel->pvpMonsterIndex, index + 1) << "two launches in one frame";
+    index = panel->pvpMonsterIndex;
+    launchFrames.push_back(frame);
+    // The monster it made is the last one on the board, under the monsters layer.
+    ASSERT_FALSE(MonsterSystem::Monsters.empty());
+    Monster* m = MonsterSystem::Monsters.back().Get();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->pvpMonsterReference);
+    launched.push_back(m->pvpMonsterReference->id());
+    EXPECT_EQ(m->GetNode()->Parent(), panel->monstersChild);
   }
   // 1 s, 2 s, 3 s; nothing at 4 s (queue empty, nothing skipped); the late tap at 5 s.
   EXPECT_EQ(launchFrames, (std::vector<int>{64, 128, 192, 320}));
-  ASSERT_EQ(MonsterSystem::Monsters.size(), 4u);
-  const std::vector<int> ids = {first->MonsterId, other->MonsterId, first->MonsterId, other->MonsterId};
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    Monster* m = MonsterSystem::Monsters[i].Get();
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(m->pvpMonsterReference);
-    EXPECT_EQ(m->pvpMonsterReference->id(), ids[i]) << i;
-    EXPECT_EQ(m->GetNode()->Parent(), panel->monstersChild);
-  }
+  EXPECT_EQ(launched, (std::vector<int>{first->MonsterId, other->MonsterId, first->MonsterId, other->MonsterId}));
   EXPECT_EQ(panel->pvpMonsterIndex, 4);
   EXPECT_FALSE(panel->isSettlement);
   EXPECT_EQ(Received(ProtoID::C2SPVPSettlement), 0);
