@@ -238,3 +238,24 @@ TEST_F(LoginScreen, ForgotLeavesTheScreenOpenWithATip) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the server declared the session invalid, the start scene opens the login screen with the
+// stored account and the notice's tip; typing edits the filled-in account like any text.
+TEST_F(LoginScreen, AnInvalidSessionReturnsToTheFilledInLoginScreenWithItsTip) {
+  SavedAccount::Write("returning", "pw-returning-9");
+  ASSERT_NO_FATAL_FAILURE(LoadStartScene(Define::LoginType::RepetitionLogin));
+  ASSERT_TRUE(Drive().WaitFor(kLogin, 5));
+  EXPECT_EQ(Tip(), "账号已在其他设备登录，请重新登录");
+  EXPECT_EQ(Drive().TextOf(P(kLogin, "Account/AccountInput")), "returning");
+  EXPECT_FALSE(SavePng("login_invalid_session").empty());
+
+  ASSERT_NO_FATAL_FAILURE(Tap(P(kLogin, "Account/AccountInput")));
+  Drive().Key(SDLK_BACKSPACE);
+  Drive().Type("G");
+  Frames(2);
+  EXPECT_EQ(Drive().TextOf(P(kLogin, "Account/AccountInput")), "returninG");
+}
+
+}  // namespace
