@@ -18,7 +18,8 @@
 // - the local game server (tools/devserver, in process) on a free loopback port from an empty
 //   data folder, reached through the game's own HTTP transport, whose start registered the
 //   player hub's handlers;
-// - a persistent-data folder of its own (`dataDir`: preferences.json lives there), a memory
+// - a persistent-data folder of its own (`dataDir`: preferences.json lives there, and the
+//   scratch folder `dataDir`/cache), a memory
 //   credential store (no test writes into the desktop keyring), every log line collected in
 //   `logLines` and written to `logFile`;
 // - a panel manager on a bare canvas (`UIManager::Current`); `LoadStartScene` runs the real start
@@ -104,7 +105,9 @@ class ScreenWorld : public ::testing::Test {
     fs::create_directories(root / "server");
     savedPersistent = engine::platform::PersistentDataPath();
     savedPackaged = engine::platform::PackagedDataPath();
+    savedTemporary = engine::platform::TemporaryCachePath();
     engine::platform::SetPersistentDataPath(dataDir);
+    engine::platform::SetTemporaryCachePath(dataDir / "cache");
     engine::storage::SetCredentials(engine::storage::OpenCredentialStore(engine::storage::CredentialBackend::Memory));
 
     logFile = root / "client.log";
@@ -140,6 +143,7 @@ class ScreenWorld : public ::testing::Test {
     engine::storage::SetCredentials(nullptr);
     engine::platform::SetPersistentDataPath(savedPersistent);
     engine::platform::SetPackagedDataPath(savedPackaged);
+    engine::platform::SetTemporaryCachePath(savedTemporary);
     Global::IsShowLog = false;
     Hooks::ShowLoginPanel = nullptr;
     Hooks::ShowGuidePanel = nullptr;
@@ -342,7 +346,7 @@ class ScreenWorld : public ::testing::Test {
     ASSERT_NE(AssetLoader::GetUIAsset(AssetLoader::GetUIPath("TipPanel")), nullptr);
   }
 
-  fs::path savedPersistent, savedPackaged;
+  fs::path savedPersistent, savedPackaged, savedTemporary;
   std::shared_ptr<std::ofstream> log;
 };
 

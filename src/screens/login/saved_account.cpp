@@ -15,6 +15,11 @@ Saved Read() {
 }
 
 void Write(const std::string& account, const std::string& password) {
+  // A login is only sent with an account typed in; an empty one would wipe what was saved.
+  if (account.empty()) {
+    engine::log::Error("no account to save");
+    return;
+  }
   auto& prefs = engine::storage::Preferences::Device();
   auto& store = engine::storage::Credentials();
   const std::string previous = prefs.GetString(kAccountKey);

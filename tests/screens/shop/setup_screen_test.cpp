@@ -2,6 +2,7 @@
 // changes, and both still off after a restart.
 #include <string>
 
+#include "engine/platform/platform.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/graphic.h"
 #include "framework/services/sound_manager.h"
@@ -93,6 +94,14 @@ TEST_F(SetupScreen, SwitchesOffAreSavedAtOnceAndStillOffAfterARestart) {
   EXPECT_TRUE(SoundManager::Instance->MusicSource()->IsPlaying());
   EXPECT_EQ(OnDisk().GetInt("MusicOn", -1), 1);
   EXPECT_EQ(OnDisk().GetInt("SoundOn", -1), 0);
+}
+
+TEST_F(SetupScreen, ExitQuitsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(Show());
+  engine::platform::ClearQuitRequest();
+  ASSERT_NO_FATAL_FAILURE(Press(P("ExitButton")));
+  EXPECT_TRUE(engine::platform::QuitRequested());
+  engine::platform::ClearQuitRequest();
 }
 
 TEST_F(SetupScreen, CloseHidesIt) {
