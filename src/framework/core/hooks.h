@@ -20,6 +20,10 @@ struct Hooks {
   static inline std::function<void()> ShowLoginPanel;
   // Tutorial overlay on layer Top with one argument.
   static inline std::function<void(Define::GuideType)> ShowGuidePanel;
+  // The same with a second argument, the node the hint points at (screens' tutorial steps).
+  static inline std::function<void(Define::GuideType, engine::Node* target)> ShowGuidePanelAt;
+  // Hides the tutorial overlay on layer Top.
+  static inline std::function<void()> CloseGuidePanel;
   // Game scene: battle HUD, then world panel, both on layer UI.
   static inline std::function<void()> ShowGamePanel;
   static inline std::function<void()> ShowBattlePanel;

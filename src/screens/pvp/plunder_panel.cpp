@@ -1,0 +1,72 @@
+#include "screens/pvp/plunder_panel.h"
+
+#include <string>
+
+#include "battle/hubs/battle_system.h"
+#include "battle/hubs/monster_system.h"
+#include "engine/ui/graphic.h"
+#include "framework/core/define.h"
+#include "framework/core/global.h"
+#include "framework/core/hooks.h"
+#include "framework/ui/ui_manager.h"
+#include "player/player_system.h"
+#include "screens/levels/screen_parts.h"
+
+using screenparts::Child;
+
+namespace {
+constexpr const char* kPanel = "PlunderPanel";
+}
+
+void PlunderPanel::OnAwake() {
+  title = Child<engine::ui::Text>(t, "Title", kPanel);
+  pageText = Child<engine::ui::Text>(t, "SubTitleFrame/PillagePage/Text", kPanel);
+  trophyText = Child<engine::ui::Text>(t, "Trophy/Text", kPanel);
+  rankingText = Child<engine::ui::Text>(t, "Ranking/Text", kPanel);
+  gold = Child<engine::ui::Image>(t, "Gold", kPanel);
+  matchingButton = screenparts::ChildNode(t, "MatchingButton", kPanel);
+  screenparts::Bind(matchingButton, [this] { OnMatchingClick(); }, kPanel);
+  screenparts::Bind(t->Find("CloseButton"), [this] { OnCloseClick(); }, kPanel);
+  SetOperation("ClearTowers", [this] { ClearTowers(); });
+}
+
+void PlunderPanel::OnRegEvent() {
+  PlayerSystem::EventMatching.Subscribe(this, [this] { PlayerSystem_EventMatching(); });
+}
+
+void PlunderPanel::OnUnregEvent() { PlayerSystem::EventMatching.UnsubscribeOwner(this); }
+
+void PlunderPanel::OnShow(const PanelArgs&) {
+  const std::string name = Global::LanguageText(94);
+  screenparts::SetText(title, name);
+  screenparts::SetText(pageText, name);
+  screenparts::SetText(trophyText, Global::LanguageText(95) + std::to_string(PlayerData::Trophy));
+  screenparts::SetText(rankingText,
+                       PlayerData::Ranking != 0 ? Global::LanguageText(96) + std::to_string(PlayerData::Ranking) : "");
+  Global::SetSprite(gold, Define::SpriteAtlas::Item, "gold");
+  if (!PlayerData::PVPGuide && PlayerData::PVPGuideStep == Define::PVPGuideStep::Matching)
+    Hooks::Call(Hooks::ShowGuidePanelAt, Define::GuideType::PVPGuide, matchingButton);
+}
+
+void PlunderPanel::OnMatchingClick() {
+  // Emptied even when the match is then refused.
+  MonsterSystem::PVPMonsters.clear();
+  PlayerSystem::SendMatching();
+}
+
+void PlunderPanel::PlayerSystem_EventMatching() {
+  MonsterSystem::DeadMonsterDatas.clear();
+  PlayerSystem::OnCloseDoor(Define::Door::Plunder);
+  Invoke("ClearTowers", 1.0);
+  if (!PlayerData::PVPGuide && PlayerData::PVPGuideStep == Define::PVPGuideStep::Matching) {
+    PlayerData::PVPGuideStep = Define::PVPGuideStep::ChallengeStart;
+    Hooks::Call(Hooks::CloseGuidePanel);
+  }
+}
+
+void PlunderPanel::ClearTowers() {
+  BattleSystem::OnClearTowers();
+  BattleSystem::OnInitPVPTowers();
+}
+
+void PlunderPanel::OnCloseClick() { UIManager::ClosePanel<PlunderPanel>(Define::UILayer::UI); }
