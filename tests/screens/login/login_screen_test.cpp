@@ -1,5 +1,8 @@
 // The login and registration screens of the real start scene against the local game server:
 // typed through the test driver, answered by the server, remembered on the device.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -256,6 +259,33 @@ TEST_F(LoginScreen, AnInvalidSessionReturnsToTheFilledInLoginScreenWithItsTip) {
   Drive().Type("G");
   Frames(2);
   EXPECT_EQ(Drive().TextOf(P(kLogin, "Account/AccountInput")), "returninG");
+}
+
+}  // namespace
+
+namespace {
+
+// In a window the keys come as the system's keyboard events, through the engine's event poll:
+// the same field takes them as it takes the driver's typing.
+TEST_F(LoginScreen, SystemKeyboardEventsReachTheFocusedField) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  }
+  ASSERT_NO_FATAL_FAILURE(Tap(P(kLogin, "Password/PasswordInput")));
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "密码ab");
+  ASSERT_EQ(SDL_PushEvent(&text), 1) << SDL_GetError();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_BACKSPACE;
+  ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+  Frames(2);
+  auto* field = Drive().Find(P(kLogin, "Password/PasswordInput"))->GetComponent<engine::ui::InputField>();
+  EXPECT_EQ(field->GetText(), "密码a");
+  EXPECT_EQ(Drive().TextOf(P(kLogin, "Password/PasswordInput/Text")), "***");
+  // The other field was not focused and got nothing.
+  EXPECT_EQ(Drive().TextOf(P(kLogin, "Account/AccountInput")), "");
 }
 
 }  // namespace
