@@ -230,6 +230,7 @@ class Monster : public engine::Cloneable<Monster, UIPanelBehaviour>,
   void Hurt(int damage, bool hitEffect);
   void SetHpBar();
   void ShieldFlash();
+  void ScheduleHideHit();
   bool InsideAttackArea(const Tower& t) const;
   void ContactBlade(engine::Node& other);
   void ContactBullet(engine::Node& other);

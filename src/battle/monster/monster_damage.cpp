@@ -35,6 +35,8 @@ constexpr float kMusherDelayedMoveTime = 0.025f;
 constexpr float kDeathRise = 240.0f;
 constexpr float kDeathFloorY = -200.0f;
 constexpr float kDeathHalfTime = 0.5f;
+// How long the hit flash shows.
+constexpr float kHitFlashTime = 0.2f;
 
 float Ms(int ms) { return static_cast<float>(ms) / 1000.0f; }
 
@@ -60,10 +62,20 @@ void Monster::ShieldFlash() {
   alpha = kShieldAlpha;
 }
 
+// The hit object is a still picture: shown again for each hit, it goes after a short flash.
 void Monster::PlayHitEffect() {
   if (!hit) return;
   hit->SetActive(false);
   hit->SetActive(true);
+  ScheduleHideHit();
+}
+
+void Monster::ScheduleHideHit() {
+  CancelInvoke("HideHit");
+  const unsigned life = life_;
+  Invoke("HideHit", kHitFlashTime, [this, life] {
+    if (life == life_ && hit) hit->SetActive(false);
+  });
 }
 
 void Monster::Hurt(int damage, bool hitEffect) {
@@ -320,6 +332,7 @@ void Monster::PlayDeadAnimator() {
   LeaveBoard();
   // Whatever moved or held it ends: only the death plays from here.
   EndTimedWork();
+  if (hit && hit->ActiveSelf()) ScheduleHideHit();
   // 2.
   SoundManager::Sound(Define::Sound::Dead);
   // 3.

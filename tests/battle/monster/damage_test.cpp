@@ -62,12 +62,13 @@ TEST_P(BulletKinds, FirstContactActsByTheBulletsKind) {
   EXPECT_EQ(m->isFrozenNeedleFrozen, bc.frozen);
   EXPECT_EQ(m->isPoisoning, bc.poisoned);
   EXPECT_FLOAT_EQ(m->hpBar->Value(), (100 - bc.hpLost) / 100.0f);
-  if (bc.hpLost) {
-    EXPECT_TRUE(m->hit->ActiveSelf());
-  }
+  EXPECT_EQ(m->hit->ActiveSelf(), bc.hpLost > 0);
   // Staying in touch does nothing more: only the first contact counts.
   Frames(3);
   EXPECT_EQ(m->currentHp, 100 - bc.hpLost);
+  // The hit flash is over within a quarter second.
+  Frames(5);
+  EXPECT_FALSE(m->hit->ActiveSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(
