@@ -25,6 +25,8 @@
 #include "engine/core/node.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "framework/core/global.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -94,6 +96,9 @@ class MonsterBoard : public ::testing::Test {
     e.SetFixedStep(kStep);
     ui = std::make_unique<engine::ui::UiRuntime>(e, MakeRenderer());
     ResetHubs();
+    // The monsters' atlas, empty: their icons have no pictures in these tests.
+    savedAtlas_ = Global::SpriteAtlases["monster"];
+    Global::SpriteAtlases["monster"] = std::make_shared<engine::render::SpriteAtlas>("monster");
     driver = engine::Node::Create("Driver")->AddComponent<BoardDriver>();
     towers = engine::Node::Create("Towers");
     towersChild = engine::Node::Create("Child", towers);
@@ -127,6 +132,8 @@ class MonsterBoard : public ::testing::Test {
     engine::tween::KillAll();
     ResetHubs();
     HttpGameNetwork::ResetForTests();
+    Global::SpriteAtlases["monster"] = savedAtlas_;
+    if (!savedAtlas_) Global::SpriteAtlases.erase("monster");
   }
 
   virtual std::unique_ptr<engine::render::Renderer> MakeRenderer() {
@@ -357,6 +364,7 @@ class MonsterBoard : public ::testing::Test {
 
  private:
   std::vector<std::shared_ptr<proto::TowerReference>> rows_;
+  std::shared_ptr<engine::render::SpriteAtlas> savedAtlas_;
 };
 
 }  // namespace support
