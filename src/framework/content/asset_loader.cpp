@@ -283,11 +283,64 @@ std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> AssetLoader::Ge
 
 void AssetLoader::UnloadCaches(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
-    auto it = CacheAssets.find(XmlResourceList::Lower(path));
-    if (it == CacheAssets.end()) continue;
-    if (it->second.AssetBundle) it->second.AssetBundle->Unload();
-    CacheAssets.erase(it);
+    const std::string key = XmlResourceList::Lower(path);
+    auto it = CacheAssets.find(key);
+    if (it != CacheAssets.end()) {
+      if (it->second.AssetBundle) it->second.AssetBundle->Unload();
+      CacheAssets.erase(it);
+    }
+    // UI packages are cached apart; dropping one is what Global::UnloadUI asks for.
+    UICacheAssets.erase(key);
   }
+  // Releasing unused assets needs no call: an asset is freed when its last holder lets go, so
+  // what these entries alone held is gone now and what a copy or a caller still holds stays.
+}
+
+engine::Node* Cache::GetGameObject() {
+  auto tpl = MainAsset ? MainAsset->As<engine::Node>() : nullptr;
+  if (!tpl) return nullptr;
+  if (!keptHandedOut) {
+    keptHandedOut = true;
+    if (!keptObject) keptObject = engine::Instantiate(*tpl, nullptr);
+    return keptObject.Get();
+  }
+  engine::Node* copy = engine::Instantiate(*tpl, nullptr);
+  goInUsed.emplace_back(copy);
+  return copy;
+}
+
+void Cache::DestroyGameObjects() {
+  for (auto& ref : goInUsed)
+    if (engine::Node* n = ref.Get()) engine::Destroy(n);
+  goInUsed.clear();
+}
+
+std::map<std::string, AssetPtr> AssetLoader::PreloadResources(const std::vector<std::string>& paths) {
+  std::map<std::string, AssetPtr> loaded;
+  for (const auto& path : paths) {
+    if (loaded.count(path)) continue;
+    if (!XmlResourceList::IsSafePath(path)) {
+      engine::log::Error("Resource path refused: " + path);
+      continue;
+    }
+    std::string error;
+    auto package = engine::content::Package::FromFile(engine::platform::PackagedDataPath() / path, &error);
+    if (!package || !package->MainAsset()) {
+      engine::log::Error("packaged resource " + path + " not loaded: " + (error.empty() ? "empty" : error));
+      continue;
+    }
+    loaded.emplace(path, package->MainAsset());
+  }
+  return loaded;
+}
+
+int AssetLoader::GetXmlResourceFrontAssetItem(const std::string& path) {
+  const XmlResourceList::Item* local = AssetUpdater::LocalList.GetItem(path);
+  const XmlResourceList::Item* builtin = BuiltinResourceList ? BuiltinResourceList->GetItem(path) : nullptr;
+  // As when choosing a copy, the packaged one wins a tie.
+  if (builtin && (!local || builtin->Version >= local->Version)) return builtin->Size;
+  if (local) return local->Size;
+  return -1;
 }
 
 void AssetLoader::ResetForTests() {

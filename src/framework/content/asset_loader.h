@@ -14,6 +14,8 @@
 #include "engine/content/loader.h"
 #include "engine/content/package.h"
 #include "engine/core/component.h"
+#include "engine/core/node.h"
+#include "engine/core/object.h"
 #include "engine/time/routine.h"
 #include "framework/content/xml_resource_list.h"
 
@@ -30,6 +32,18 @@ class Cache {
   std::shared_ptr<engine::content::Package> AssetBundle;  // kept only when the preload asked
   AssetPtr MainAsset;                                     // the package's first asset
   bool DontDestoryOnLoad = false;
+
+  // A copy of the main asset (a template) at the root of the scene: the kept copy the first
+  // time, after that a new copy that goInUsed remembers. Null when the main asset is no template.
+  engine::Node* GetGameObject();
+  // Destroys every copy goInUsed remembers (the kept copy belongs to whoever took it).
+  void DestroyGameObjects();
+
+  engine::Ref<engine::Node> keptObject;
+  std::vector<engine::Ref<engine::Node>> goInUsed;
+
+ private:
+  bool keptHandedOut = false;
 };
 
 class AssetLoader : public engine::Component {
@@ -89,8 +103,15 @@ class AssetLoader : public engine::Component {
   static AssetPtr GetBundle(const std::string& path);
   // Sound name (file name without its extension) to clip, for every cached sound.
   static std::map<std::string, std::shared_ptr<engine::audio::AudioClip>> GetAudioClip();
-  // Drops the cached packages of `paths`; assets already taken from them stay usable.
+  // Drops the cached packages of `paths` (kept packages unloaded; UI packages too); assets and
+  // copies already taken from them stay usable.
   static void UnloadCaches(const std::vector<std::string>& paths);
+  // Each distinct path read from the packaged-data folder as a content package, by path to its
+  // main asset; a path that is unsafe, missing or no package is logged and left out.
+  static std::map<std::string, AssetPtr> PreloadResources(const std::vector<std::string>& paths);
+  // The list size of the newer of the saved local list's and the packaged list's entries for
+  // `path` (the packaged one on a tie), or -1 when neither has it.
+  static int GetXmlResourceFrontAssetItem(const std::string& path);
 
   // Reads the packaged list from the packaged-data folder (done when the loader starts): a fresh
   // empty list at once, filled from the file, or, when the folder is an address ("://"), once a

@@ -19,7 +19,9 @@ class SpriteAtlas;
 class Material;
 }  // namespace render
 namespace ui {
+class Graphic;
 class Image;
+class Text;
 }  // namespace ui
 }  // namespace engine
 
@@ -38,6 +40,11 @@ class Global {
   // A copy of the UI template `name` under `parent`, or null when the template is missing.
   static engine::Node* CreateUI(const std::string& name, engine::Node* parent);
   static std::shared_ptr<engine::Node> GetUITemplate(const std::string& name);
+  // A copy, at the root of the scene, of the preloaded effect `name`; null when it is not cached.
+  static engine::Node* CreateEffect(const std::string& name);
+  // Drops the cached UI package of `name`: later CreateUI calls give nothing; panels already made
+  // keep what they took.
+  static void UnloadUI(const std::string& name);
 
   // Registers the seven atlases every screen names.
   static void InitSpriteAtlases();
@@ -47,11 +54,18 @@ class Global {
   // sprite's size. An atlas that was never registered is logged and leaves the image as it was.
   static void SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name,
                         bool nativeSize = false);
+  // The sprite, then its native size times `size` in both directions.
+  static void SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name, float size);
   // The sprite, then exactly `size` as width and height.
   static void SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name,
                         engine::Vec2 size);
+  // As the first form, from an atlas object instead of a registered name (null: logged, the image
+  // stays as it was).
+  static void SetSprite(engine::ui::Image* image, const std::shared_ptr<engine::render::SpriteAtlas>& atlas,
+                        const std::string& name, bool nativeSize = false);
   // Empty name: no material. Else the material of that name, loaded once and cached.
   static void SetMaterial(engine::ui::Image* image, const std::string& name);
+  static void SetMaterial(engine::ui::Text* text, const std::string& name);
 
   // True when the pointer is over a game button (one with a ButtonEffect) whose tag is not
   // in `ignoreTags`.
@@ -67,6 +81,11 @@ class Global {
   // English one otherwise. A missing row gives an empty text and a log line.
   static std::string LanguageText(int id);
   static bool IsChineseLanguage(std::int32_t language) { return language == 6 || language == 40 || language == 41; }
+
+ private:
+  static void ApplyMaterial(engine::ui::Graphic* graphic, const std::string& name);
+
+ public:
 
   // Content loading (asset_loader, global_pools.h). LoadBin reads the reference data into the
   // table store and reports whether it decoded; start-up stops on false.

@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/ui/button_effect.h"
+#include "framework/content/asset_loader.h"
 #include "framework/content/content_source.h"
 #include "framework/core/global.h"
 
@@ -19,6 +20,15 @@ engine::Node* Global::CreateUI(const std::string& name, engine::Node* parent) {
   if (!tpl) return nullptr;
   return engine::Instantiate(*tpl, parent);
 }
+
+engine::Node* Global::CreateEffect(const std::string& name) {
+  auto asset = AssetLoader::GetEffectAsset(AssetLoader::GetEffectPath(name));
+  auto tpl = asset ? asset->As<engine::Node>() : nullptr;
+  if (!tpl) return nullptr;
+  return engine::Instantiate(*tpl, nullptr);
+}
+
+void Global::UnloadUI(const std::string& name) { AssetLoader::UnloadCaches({AssetLoader::GetUIPath(name)}); }
 
 void Global::InitSpriteAtlases() {
   for (const char* name : {Define::SpriteAtlas::Common, Define::SpriteAtlas::Tower, Define::SpriteAtlas::Monster,
@@ -42,15 +52,47 @@ bool Global::AddSpriteAtlas(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// The registered atlas, or null with a log line.
+std::shared_ptr<engine::render::SpriteAtlas> RegisteredAtlas(const std::string& atlas, const std::string& name) {
+  auto it = Global::SpriteAtlases.find(atlas);
+  if (it == Global::SpriteAtlases.end() || !it->second) {
+    engine::log::Error("SetSprite: atlas not registered: " + atlas + " (sprite " + name + ")");
+    return nullptr;
+  }
+  return it->second;
+}
+
+}  // namespace
+
 void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name, bool nativeSize) {
   if (!image) return;
-  auto it = SpriteAtlases.find(atlas);
-  if (it == SpriteAtlases.end() || !it->second) {
-    engine::log::Error("SetSprite: atlas not registered: " + atlas + " (sprite " + name + ")");
+  if (auto registered = RegisteredAtlas(atlas, name)) SetSprite(image, registered, name, nativeSize);
+}
+
+void Global::SetSprite(engine::ui::Image* image, const std::shared_ptr<engine::render::SpriteAtlas>& atlas,
+                       const std::string& name, bool nativeSize) {
+  if (!image) return;
+  if (!atlas) {
+    engine::log::Error("SetSprite: no atlas (sprite " + name + ")");
     return;
   }
-  image->SetSprite(it->second->Get(name));
+  image->SetSprite(atlas->Get(name));
   if (nativeSize) image->SetNativeSize();
+}
+
+void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name, float size) {
+  if (!image) return;
+  auto registered = RegisteredAtlas(atlas, name);
+  if (!registered) return;
+  SetSprite(image, registered, name, true);
+  if (!image->GetSprite()) return;
+  if (auto* rt = image->GetRectTransform()) {
+    const engine::Vec2 native = image->PreferredSize();  // the sprite's own size
+    rt->SetSizeWithCurrentAnchors(0, native.x * size);
+    rt->SetSizeWithCurrentAnchors(1, native.y * size);
+  }
 }
 
 void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const std::string& name,
@@ -63,10 +105,14 @@ void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const
   }
 }
 
-void Global::SetMaterial(engine::ui::Image* image, const std::string& name) {
-  if (!image) return;
+void Global::SetMaterial(engine::ui::Image* image, const std::string& name) { ApplyMaterial(image, name); }
+
+void Global::SetMaterial(engine::ui::Text* text, const std::string& name) { ApplyMaterial(text, name); }
+
+void Global::ApplyMaterial(engine::ui::Graphic* graphic, const std::string& name) {
+  if (!graphic) return;
   if (name.empty()) {
-    image->SetMaterial(nullptr);
+    graphic->SetMaterial(nullptr);
     return;
   }
   auto it = Materials.find(name);
@@ -75,7 +121,7 @@ void Global::SetMaterial(engine::ui::Image* image, const std::string& name) {
     if (!m) engine::log::Error("material missing: " + name);
     it = Materials.emplace(name, m).first;
   }
-  image->SetMaterial(it->second);
+  graphic->SetMaterial(it->second);
 }
 
 bool Global::IsClickPlaxButton(const std::vector<std::string>& ignoreTags) {

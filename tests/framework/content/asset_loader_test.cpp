@@ -407,3 +407,121 @@ TEST_F(LoadingTest, SavedListReadsBackAndAFailedSaveKeepsTheOldOne) {
   EXPECT_TRUE(Logged("cannot write resource list"));
   EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 }
+
+namespace {
+
+// A model package of one template, preloaded into the cache as the model preload does.
+class CachedCopies : public LoadingTest {
+ protected:
+  Cache& PreloadBullet() {
+    engine::content::PackageWriter w;
+    w.AddTemplate("Bullet", {{"name", "Bullet"}, {"children", {{{"name", "Body"}}}}});
+    EXPECT_TRUE(w.Save(persistent / "res/models/bullet.model"));
+    AssetLoader::Init();
+    SetRemote({Item("res/models/bullet.model", 1)});
+    Run(AssetLoader::LoadModels());
+    return AssetLoader::CacheAssets.at("res/models/bullet.model");
+  }
+};
+
+TEST_F(CachedCopies, KeptCopyOnceThenRememberedCopiesThatDestroyTogether) {
+  Cache& cache = PreloadBullet();
+  engine::Node* kept = cache.GetGameObject();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Name(), "Bullet");
+  EXPECT_EQ(kept->Parent(), nullptr);
+  EXPECT_NE(kept->Find("Body"), nullptr);
+  EXPECT_TRUE(cache.goInUsed.empty()) << "the kept copy is not one of the remembered ones";
+  engine::Node* second = cache.GetGameObject();
+  engine::Node* third = cache.GetGameObject();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, kept);
+  EXPECT_NE(third, second);
+  ASSERT_EQ(cache.goInUsed.size(), 2u);
+
+  engine::Ref<engine::Node> keptRef = kept, secondRef = second, thirdRef = third;
+  engine::Destroy(third);  // one already gone by other hands
+  e.StepFrames(1);
+  cache.DestroyGameObjects();
+  e.StepFrames(1);
+  EXPECT_TRUE(cache.goInUsed.empty());
+  EXPECT_FALSE(secondRef);
+  EXPECT_FALSE(thirdRef);
+  EXPECT_TRUE(keptRef) << "the kept copy belongs to whoever took it";
+  // Handing out goes on with remembered copies.
+  EXPECT_NE(cache.GetGameObject(), nullptr);
+  EXPECT_EQ(cache.goInUsed.size(), 1u);
+}
+
+TEST_F(CachedCopies, NoTemplateNoCopy) {
+  Cache empty;
+  EXPECT_EQ(empty.GetGameObject(), nullptr);
+  WriteTextPackage(persistent / "res/effects/text.effect", {{"T", "not a template"}});
+  AssetLoader::Init();
+  SetRemote({Item("res/effects/text.effect", 1)});
+  Run(AssetLoader::LoadEffects());
+  Cache& text = AssetLoader::CacheAssets.at("res/effects/text.effect");
+  EXPECT_EQ(text.GetGameObject(), nullptr);
+  EXPECT_TRUE(text.goInUsed.empty());
+  text.DestroyGameObjects();  // nothing to destroy
+}
+
+TEST_F(CachedCopies, UnloadDropsTheEntryAndTheUIPackageButNotWhatWasTaken) {
+  Cache& cache = PreloadBullet();
+  engine::Ref<engine::Node> copy = cache.GetGameObject();
+  AssetLoader::UICacheAssets["res/ui/scratchpanel.ui"] = AssetLoader::CacheAssets.at("res/models/bullet.model").MainAsset;
+  AssetLoader::UnloadCaches({"res/models/BULLET.model", "res/ui/scratchpanel.ui", "res/ui/never.ui"});
+  e.StepFrames(1);
+  EXPECT_EQ(AssetLoader::CacheAssets.count("res/models/bullet.model"), 0u);
+  EXPECT_EQ(AssetLoader::GetUIAsset("res/ui/scratchpanel.ui"), nullptr);
+  EXPECT_TRUE(copy) << "a copy handed out outlives its cache entry";
+}
+
+TEST_F(LoadingTest, PreloadResourcesReadsEachPackagedPathOnce) {
+  engine::content::PackageWriter w;
+  w.AddTemplate("Gray", {{"name", "Gray"}});
+  ASSERT_TRUE(w.Save(packaged / "res/materials/gray.material"));
+  WriteTextPackage(packaged / "res/bins/note.pkg", {{"note", "hello"}});
+  std::ofstream(packaged / "res/plain.txt") << "no package";
+  WriteTextPackage(persistent / "res/bins/downloaded.pkg", {{"d", "only downloaded"}});
+
+  auto loaded = AssetLoader::PreloadResources({"res/materials/gray.material", "res/bins/note.pkg",
+                                               "res/materials/gray.material", "res/missing.pkg", "res/plain.txt",
+                                               "res/bins/downloaded.pkg", "../outside.pkg"});
+  ASSERT_EQ(loaded.size(), 2u);
+  ASSERT_NE(loaded["res/materials/gray.material"], nullptr);
+  EXPECT_NE(loaded["res/materials/gray.material"]->As<engine::Node>(), nullptr);
+  EXPECT_EQ(TextOf(loaded["res/bins/note.pkg"]), "hello");
+  EXPECT_TRUE(Logged("res/missing.pkg"));
+  EXPECT_TRUE(Logged("res/plain.txt"));
+  EXPECT_TRUE(Logged("res/bins/downloaded.pkg")) << "only the packaged folder is read";
+  EXPECT_TRUE(Logged("Resource path refused: ../outside.pkg"));
+  EXPECT_TRUE(AssetLoader::PreloadResources({}).empty());
+}
+
+TEST_F(LoadingTest, FrontItemSizeIsTheNewerOfTheSavedAndPackagedEntries) {
+  struct Case {
+    int localVersion, builtinVersion;  // -1: not in that list
+    int expect;
+  } cases[] = {
+      {2, 1, 20},   // the saved copy is newer
+      {1, 2, 10},   // the packaged one is
+      {3, 3, 10},   // a tie: packaged, as when a copy is chosen
+      {-1, 4, 10},  // only packaged
+      {5, -1, 20},  // only saved
+      {-1, -1, -1},
+  };
+  AssetLoader::Init();
+  e.StepFrames(1);
+  for (const auto& c : cases) {
+    AssetUpdater::LocalList.Clear();
+    AssetLoader::BuiltinResourceList = std::make_shared<XmlResourceList>();
+    if (c.localVersion >= 0) AssetUpdater::LocalList.AddToItems(Item("res/ui/a.ui", c.localVersion, 20));
+    if (c.builtinVersion >= 0) AssetLoader::BuiltinResourceList->AddToItems(Item("res/ui/A.ui", c.builtinVersion, 10));
+    EXPECT_EQ(AssetLoader::GetXmlResourceFrontAssetItem("res/ui/a.ui"), c.expect)
+        << c.localVersion << " / " << c.builtinVersion;
+  }
+  AssetUpdater::LocalList.Clear();
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/content/asset.h"
+#include "engine/render/material.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/assets.h"
@@ -65,6 +67,96 @@ TEST_F(GlobalUi, SpriteAtlasesRegisterOnceAndSetSpriteSizesTheImage) {
   EXPECT_EQ(img->GetSprite(), atlas->Get("gold"));
   Global::SetSprite(img, "common", "missing", false);
   EXPECT_EQ(img->GetSprite(), nullptr);
+}
+
+TEST_F(GlobalUi, SetSpriteScaledByAFactorOrFromAnAtlasObject) {
+  auto atlas = std::make_shared<engine::render::SpriteAtlas>("item");
+  auto sheet = engine::render::Texture::Solid(16, 8, 0xFFFFFFFFu);
+  atlas->AddWhole("gold", sheet);
+  engine::ui::SpriteAtlases::Register("item", atlas);
+  ASSERT_TRUE(Global::AddSpriteAtlas("item"));
+
+  auto* img = MakeImage();
+  Global::SetSprite(img, "item", "gold", true);
+  const engine::Vec2 native = img->GetRectTransform()->Size();
+  ASSERT_GT(native.x, 0);
+  Global::SetSprite(img, "item", "gold", 1.5f);
+  EXPECT_EQ(img->GetRectTransform()->Size(), (engine::Vec2{native.x * 1.5f, native.y * 1.5f}));
+  // Scaling is from the sprite's own size, not from the size the image had.
+  Global::SetSprite(img, "item", "gold", 0.5f);
+  EXPECT_EQ(img->GetRectTransform()->Size(), (engine::Vec2{native.x * 0.5f, native.y * 0.5f}));
+  // An atlas never registered: sprite and size stay.
+  Global::SetSprite(img, "setup", "gold", 3.0f);
+  EXPECT_EQ(img->GetRectTransform()->Size(), (engine::Vec2{native.x * 0.5f, native.y * 0.5f}));
+
+  // An atlas object that was never registered works as a registered one.
+  auto loose = std::make_shared<engine::render::SpriteAtlas>("loose");
+  loose->AddWhole("gem", engine::render::Texture::Solid(4, 4, 0xFF0000FFu));
+  auto* other = engine::Node::Create("Other", canvasNode);
+  other->AddComponent<engine::ui::RectTransform>()->SetSizeDelta({50, 50});
+  auto* img2 = other->AddComponent<engine::ui::Image>();
+  Global::SetSprite(img2, loose, "gem");
+  EXPECT_EQ(img2->GetSprite(), loose->Get("gem"));
+  EXPECT_EQ(img2->GetRectTransform()->Size(), (engine::Vec2{50, 50}));
+  Global::SetSprite(img2, loose, "gem", true);
+  EXPECT_EQ(img2->GetRectTransform()->Size(), img2->PreferredSize());
+  Global::SetSprite(img2, std::shared_ptr<engine::render::SpriteAtlas>(), "gem", true);
+  EXPECT_EQ(img2->GetSprite(), loose->Get("gem")) << "no atlas: logged, nothing changes";
+}
+
+TEST_F(GlobalUi, SetMaterialOnATextSharesTheCache) {
+  auto* img = MakeImage();
+  auto* text = engine::Node::Create("Label", canvasNode)->AddComponent<engine::ui::Text>();
+  Global::SetMaterial(text, Define::Material::Gray);
+  ASSERT_NE(text->GetMaterial(), nullptr);
+  EXPECT_EQ(text->GetMaterial()->GetShader(), engine::render::Shader::Grayscale);
+  Global::SetMaterial(img, Define::Material::Gray);
+  EXPECT_EQ(img->GetMaterial(), text->GetMaterial());
+  EXPECT_EQ(Global::Materials.size(), 1u);
+  Global::SetMaterial(text, "");
+  EXPECT_EQ(text->GetMaterial(), nullptr);
+  Global::SetMaterial(text, "NoSuchMaterial");
+  EXPECT_EQ(text->GetMaterial(), nullptr);
+  Global::SetMaterial(static_cast<engine::ui::Text*>(nullptr), Define::Material::Gray);  // nothing to set
+}
+
+TEST_F(GlobalUi, CreateEffectCopiesTheCachedEffectAtTheSceneRoot) {
+  auto tpl = engine::Node::CreateDetached("Bomb");
+  AssetLoader::EffectsCacheAssets["res/effects/bomb.effect"] =
+      engine::content::Asset::Make("Bomb", engine::content::AssetKind::Template, tpl);
+  engine::Node* a = Global::CreateEffect("Bomb");
+  engine::Node* b = Global::CreateEffect(Define::Effect::Bomb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->Name(), "Bomb");
+  EXPECT_EQ(a->Parent(), nullptr);
+  EXPECT_TRUE(a->InScene());
+  EXPECT_EQ(Global::CreateEffect("NoSuchEffect"), nullptr);
+  // A cached effect that is no template makes nothing.
+  AssetLoader::EffectsCacheAssets["res/effects/text.effect"] =
+      engine::content::Asset::Make("Text", engine::content::AssetKind::Text, std::make_shared<std::string>("x"));
+  EXPECT_EQ(Global::CreateEffect("Text"), nullptr);
+  AssetLoader::EffectsCacheAssets.clear();
+}
+
+TEST_F(GlobalUi, UnloadUIDropsThePackageSoNoNewPanelIsMade) {
+  // A scratch template of our own in the UI cache, beside the preloaded ones.
+  auto tpl = engine::Node::CreateDetached("ScratchPanel");
+  AssetLoader::UICacheAssets["res/ui/scratchpanel.ui"] =
+      engine::content::Asset::Make("ScratchPanel", engine::content::AssetKind::Template, tpl);
+  MakeManager();
+  engine::Node* made = Global::CreateUI("ScratchPanel", canvasNode);
+  ASSERT_NE(made, nullptr);
+  const std::size_t others = AssetLoader::UICacheAssets.size() - 1;
+
+  Global::UnloadUI("ScratchPanel");
+  EXPECT_EQ(Global::GetUITemplate("ScratchPanel"), nullptr);
+  EXPECT_EQ(Global::CreateUI("ScratchPanel", canvasNode), nullptr);
+  EXPECT_EQ(AssetLoader::UICacheAssets.size(), others) << "only that package goes";
+  EXPECT_TRUE(made->IsAlive()) << "a panel already made stays";
+  Global::UnloadUI("NeverLoaded");  // nothing cached: nothing happens
+  EXPECT_EQ(AssetLoader::UICacheAssets.size(), others);
 }
 
 }  // namespace
