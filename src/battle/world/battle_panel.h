@@ -89,10 +89,9 @@ class BattlePanel : public UIPanelBehaviour {
   // ---- Home base (battle_panel_buildings.cpp) --------------------------------------------
   using ConditionType = proto::ConditionReference::ConditionType;
 
-  // The building screen a tap opens, with [conditionType], and the tutorial overlay, with
-  // [guideType] or [guideType, target node], until their panels exist. Unset: nothing shows.
+  // The building screen a tap opens, with [conditionType], until its panel exists. Unset:
+  // nothing shows. (The tutorial overlay goes through Hooks::ShowGuidePanel and ShowGuidePanelAt.)
   static inline std::function<void(const PanelArgs&)> ShowBaseLevelPanel;
-  static inline std::function<void(const PanelArgs&)> ShowGuidePanel;
 
   // "MainBaseButton" ... "MonsterTowerButton" under "Bases".
   engine::Node* mainBase = nullptr;
@@ -180,7 +179,8 @@ class BattlePanel : public UIPanelBehaviour {
   void OpenBuilding(ConditionType conditionType);
   bool CanCollect() const;
   engine::Node* GuideTarget(int step) const;
-  void ShowGuide(engine::Node* target);
+  // The overlay alone, or pointing at `target` (skipped and logged when it is missing).
+  void ShowGuide(bool withTarget, engine::Node* target);
 
   // By building type: the finish time (ms) whose refresh went out and is not answered yet.
   std::array<int64_t, 6> refreshSentFor{kNoRefresh, kNoRefresh, kNoRefresh, kNoRefresh, kNoRefresh, kNoRefresh};

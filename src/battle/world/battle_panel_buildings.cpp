@@ -14,6 +14,7 @@
 #include "engine/ui/widgets.h"
 #include "framework/core/define.h"
 #include "framework/core/global.h"
+#include "framework/core/hooks.h"
 #include "framework/core/mdebug.h"
 #include "framework/core/singleton.h"
 #include "framework/ui/button_effect.h"
@@ -214,17 +215,17 @@ void BattlePanel::ShowBuildingGuide() {
   switch (PlayerData::GuideStep) {
     case Define::GuideStep::CollectYieldDialog:
     case Define::GuideStep::LevelupMainBaseDialog:
-      ShowGuide(nullptr);
+      ShowGuide(false, nullptr);
       break;
     case Define::GuideStep::CollectGoldYield:
     case Define::GuideStep::CollectFoodYield:
     case Define::GuideStep::CollectWoodYield:
     case Define::GuideStep::LevelupMainBase:
-      ShowGuide(GuideTarget(PlayerData::GuideStep));
+      ShowGuide(true, GuideTarget(PlayerData::GuideStep));
       break;
     case Define::GuideStep::SpeedupMainBase:
       if (PlayerData::MainBaseLevelMarkup) {
-        ShowGuide(GuideTarget(Define::GuideStep::LevelupMainBase));
+        ShowGuide(true, GuideTarget(Define::GuideStep::LevelupMainBase));
       } else {
         PlayerData::GuideStep = Define::GuideStep::ClickTower;
         PlayerSystem::OnRefreshGuideStep();
@@ -245,11 +246,14 @@ engine::Node* BattlePanel::GuideTarget(int step) const {
   }
 }
 
-void BattlePanel::ShowGuide(engine::Node* target) {
-  if (!ShowGuidePanel) return;
-  PanelArgs args{Define::GuideType::Guide};
-  if (target) args.emplace_back(target);
-  ShowGuidePanel(args);
+void BattlePanel::ShowGuide(bool withTarget, engine::Node* target) {
+  if (!withTarget) {
+    Hooks::Call(Hooks::ShowGuidePanel, Define::GuideType::Guide);
+  } else if (target) {
+    Hooks::Call(Hooks::ShowGuidePanelAt, Define::GuideType::Guide, target);
+  } else {
+    MDebug::LogError("BattlePanel: the tutorial step " + std::to_string(PlayerData::GuideStep) + " has no target");
+  }
 }
 
 // ---- Levels and bars ----------------------------------------------------------------------
@@ -466,5 +470,7 @@ void BattlePanel::PlayerSystem_EventRefreshGuideStep() {
   if (PlayerData::GuideType != Define::GuideType::Guide) return;
   const int step = PlayerData::GuideStep;
   if (step < Define::GuideStep::CollectYieldDialog || step > Define::GuideStep::LevelupMainBase) return;
-  ShowGuide(GuideTarget(step));
+  const bool pointed = step == Define::GuideStep::CollectGoldYield || step == Define::GuideStep::CollectFoodYield ||
+                       step == Define::GuideStep::CollectWoodYield || step == Define::GuideStep::LevelupMainBase;
+  ShowGuide(pointed, GuideTarget(step));
 }

@@ -10,6 +10,7 @@
 #include "battle/world/battle_panel.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/widgets.h"
+#include "framework/core/hooks.h"
 #include "framework/ui/panel_args.h"
 #include "player/player_system.h"
 #include "player/server_time.h"
@@ -34,19 +35,16 @@ class HomeWorld : public screentest::ScreenWorld {
       auto* type = a.empty() ? nullptr : std::any_cast<BattlePanel::ConditionType>(&a[0]);
       opened.push_back(type ? std::to_string(*type) : std::string("?"));
     };
-    BattlePanel::ShowGuidePanel = [this](const PanelArgs& a) {
-      auto* type = a.empty() ? nullptr : std::any_cast<Define::GuideType>(&a[0]);
-      std::string s = type ? std::to_string(static_cast<int>(*type)) : std::string("?");
-      if (a.size() > 1) {
-        auto* n = std::any_cast<engine::Node*>(&a[1]);
-        s += ":" + ((n && *n) ? (*n)->Parent()->Name() + "/" + (*n)->Name() : std::string("?"));
-      }
-      guides.push_back(s);
+    Hooks::ShowGuidePanel = [this](Define::GuideType g) { guides.push_back(std::to_string(static_cast<int>(g))); };
+    Hooks::ShowGuidePanelAt = [this](Define::GuideType g, engine::Node* n) {
+      guides.push_back(std::to_string(static_cast<int>(g)) + ":" +
+                       (n ? n->Parent()->Name() + "/" + n->Name() : std::string("?")));
     };
   }
   void TearDown() override {
     BattlePanel::ShowBaseLevelPanel = nullptr;
-    BattlePanel::ShowGuidePanel = nullptr;
+    Hooks::ShowGuidePanel = nullptr;
+    Hooks::ShowGuidePanelAt = nullptr;
     ScreenWorld::TearDown();
   }
 
