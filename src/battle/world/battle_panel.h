@@ -89,10 +89,6 @@ class BattlePanel : public UIPanelBehaviour {
   // ---- Home base (battle_panel_buildings.cpp) --------------------------------------------
   using ConditionType = proto::ConditionReference::ConditionType;
 
-  // The building screen a tap opens, with [conditionType], until its panel exists. Unset:
-  // nothing shows. (The tutorial overlay goes through Hooks::ShowGuidePanel and ShowGuidePanelAt.)
-  static inline std::function<void(const PanelArgs&)> ShowBaseLevelPanel;
-
   // "MainBaseButton" ... "MonsterTowerButton" under "Bases".
   engine::Node* mainBase = nullptr;
   engine::Node* goldBase = nullptr;

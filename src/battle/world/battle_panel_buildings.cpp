@@ -18,10 +18,12 @@
 #include "framework/core/mdebug.h"
 #include "framework/core/singleton.h"
 #include "framework/ui/button_effect.h"
+#include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
 #include "player/records/player_data.h"
 #include "player/records/timers.h"
 #include "player/server_time.h"
+#include "screens/building/base_level_panel.h"
 
 namespace {
 
@@ -367,7 +369,7 @@ void BattlePanel::RefreshMonsters() {
 
 void BattlePanel::OpenBuilding(ConditionType conditionType) {
   if (BattleSystem::IsEmbattle || BattleSystem::IsStartGame) return;
-  if (ShowBaseLevelPanel) ShowBaseLevelPanel(PanelArgs{conditionType});
+  UIManager::ShowPanel<BaseLevelPanel>(Define::UILayer::UI, PanelArgs{conditionType});
 }
 
 void BattlePanel::OnMainBaseClick() { OpenBuilding(CT::MainBase); }

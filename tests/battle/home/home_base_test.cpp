@@ -14,6 +14,7 @@
 #include "framework/content/global_pools.h"
 #include "framework/popups/tip_panel.h"
 #include "home_fixture.h"
+#include "screens/building/base_level_panel.h"
 
 namespace {
 
@@ -75,21 +76,29 @@ TEST_F(HomeBase, ShowsTheLevelsAndPublishesWhereEachYieldIconSits) {
 
 TEST_F(HomeBase, ABuildingTapOpensItsScreenOnlyAtTheHomeBase) {
   ASSERT_NO_FATAL_FAILURE(LoginAndShow());
+  auto shown = [] {
+    engine::Node* n = UIManager::Current->UI->FindChild("BaseLevelPanel");
+    return n && n->ActiveSelf() ? n->GetComponent<BaseLevelPanel>() : nullptr;
+  };
   const char* names[] = {"MainBaseButton", "GoldBaseButton", "FoodBaseButton", "WoodBaseButton", "MonsterTowerButton"};
-  for (const char* n : names) {
-    ASSERT_NO_FATAL_FAILURE(Tap(std::string(kBases) + n));
+  for (int type = CT::MainBase; type <= CT::MonsterTower; ++type) {
+    ASSERT_NO_FATAL_FAILURE(Tap(std::string(kBases) + names[type - 1]));
     Frames(20);
+    BaseLevelPanel* screen = shown();
+    ASSERT_NE(screen, nullptr) << names[type - 1];
+    EXPECT_EQ(screen->conditionType, type);
+    UIManager::ClosePanel<BaseLevelPanel>(Define::UILayer::UI);
+    Frames(1);
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-  opened.clear();
   BattleSystem::IsEmbattle = true;
   ASSERT_NO_FATAL_FAILURE(Tap(std::string(kBases) + "GoldBaseButton"));
   Frames(20);
+  EXPECT_EQ(shown(), nullptr);
   BattleSystem::IsEmbattle = false;
   BattleSystem::IsStartGame = true;
   ASSERT_NO_FATAL_FAILURE(Tap(std::string(kBases) + "MainBaseButton"));
   Frames(20);
-  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(shown(), nullptr);
 }
 
 TEST_F(HomeBase, CollectingGoldSendsTheRequestAndTheFlightLandsOnTheNewTotal) {

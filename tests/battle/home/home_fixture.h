@@ -31,10 +31,6 @@ class HomeWorld : public screentest::ScreenWorld {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ScreenWorld::SetUp());
-    BattlePanel::ShowBaseLevelPanel = [this](const PanelArgs& a) {
-      auto* type = a.empty() ? nullptr : std::any_cast<BattlePanel::ConditionType>(&a[0]);
-      opened.push_back(type ? std::to_string(*type) : std::string("?"));
-    };
     Hooks::ShowGuidePanel = [this](Define::GuideType g) { guides.push_back(std::to_string(static_cast<int>(g))); };
     Hooks::ShowGuidePanelAt = [this](Define::GuideType g, engine::Node* n) {
       guides.push_back(std::to_string(static_cast<int>(g)) + ":" +
@@ -42,7 +38,6 @@ class HomeWorld : public screentest::ScreenWorld {
     };
   }
   void TearDown() override {
-    BattlePanel::ShowBaseLevelPanel = nullptr;
     Hooks::ShowGuidePanel = nullptr;
     Hooks::ShowGuidePanelAt = nullptr;
     ScreenWorld::TearDown();
@@ -97,7 +92,6 @@ class HomeWorld : public screentest::ScreenWorld {
 
   std::atomic<int64_t> now{kStart};
   BattlePanel* panel = nullptr;
-  std::vector<std::string> opened;  // building screens asked for, by condition type
   std::vector<std::string> guides;  // tutorial overlays asked for: "type" or "type:parent/target"
 };
 
