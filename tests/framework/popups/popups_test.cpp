@@ -1,12 +1,16 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
+#include "engine/content/asset.h"
+#include "engine/log/log.h"
 #include "framework/content/asset_loader.h"
 #include "framework/ui/button_effect.h"
 #include "framework/popups/loading_panel.h"
 #include "framework/popups/notice_panel.h"
+#include "framework/popups/role_tips_panel.h"
 #include "framework/popups/tip_panel.h"
 #include "framework/popups/waiting_panel.h"
 #include "support/framework_harness.h"
@@ -236,6 +240,50 @@ TEST_F(Loading, PlayerInformationLoadsTheGameOrOpensTheTutorial) {
   EXPECT_EQ(gameLoads, 1);
   Frames(1);
   EXPECT_FALSE(PlayerSystem::EventPlayerInfo.HasOwner(bar));  // the start scene died with the load and unsubscribed
+}
+
+TEST_F(Popups, RoleTipsOkButtonHidesThePanel) {
+  MakeManager();
+  auto* panel = UIManager::ShowPanel<RoleTipsPanel>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetNode()->Parent(), UIManager::Current->UI);
+  engine::Node* ok = panel->GetNode()->Find("OKButton");
+  ASSERT_NE(ok, nullptr);
+  Frames(1);
+  Tap(ok);
+  EXPECT_FALSE(panel->GetNode()->ActiveSelf());
+  // Shown again it is the same panel, and its button still works.
+  EXPECT_EQ(UIManager::ShowPanel<RoleTipsPanel>(), panel);
+  EXPECT_TRUE(panel->GetNode()->ActiveSelf());
+  Frames(1);
+  Tap(ok);
+  EXPECT_FALSE(panel->GetNode()->ActiveSelf());
+}
+
+TEST_F(Popups, RoleTipsWithoutItsTemplateOrButton) {
+  std::vector<std::string> errors;
+  engine::log::SetSink([&](engine::log::Level, std::string_view line) { errors.emplace_back(line); });
+  Global::IsShowLog = true;
+  const std::string path = AssetLoader::GetUIPath("RoleTipsPanel");
+  const AssetPtr real = AssetLoader::GetUIAsset(path);
+  ASSERT_NE(real, nullptr) << "the build packs the template";
+
+  // No package: no panel, and the manager says why.
+  AssetLoader::UICacheAssets.erase(path);
+  MakeManager();
+  EXPECT_EQ(UIManager::ShowPanel<RoleTipsPanel>(), nullptr);
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "CreateUI failed: RoleTipsPanel"), errors.end());
+
+  // A template without the button: the panel shows, says what is missing, and stays usable.
+  AssetLoader::UICacheAssets[path] = engine::content::Asset::Make(
+      "RoleTipsPanel", engine::content::AssetKind::Template, engine::Node::CreateDetached("RoleTipsPanel"));
+  auto* panel = UIManager::ShowPanel<RoleTipsPanel>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "RoleTipsPanel: no OKButton"), errors.end());
+  panel->OnOKClick();
+  EXPECT_FALSE(panel->GetNode()->ActiveSelf());
+  AssetLoader::UICacheAssets[path] = real;
+  engine::log::SetSink(nullptr);
 }
 
 }  // namespace
