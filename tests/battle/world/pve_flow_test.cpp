@@ -210,4 +210,28 @@ TEST_F(PveFlow, ResetBringsTheHomeBaseBack) {
   EXPECT_TRUE(MonsterSystem::Monsters.empty());
 }
 
+TEST_F(PveFlow, ResetAfterTheTutorialsBattleMovesTheTutorialOn) {
+  ASSERT_NO_FATAL_FAILURE(Enter(1, 1));
+  std::vector<PanelArgs> guides;
+  BattlePanel::ShowGuidePanel = [&guides](const PanelArgs& a) { guides.push_back(a); };
+  PlayerData::GuideType = Define::GuideType::Guide;
+  PlayerData::GuideStep = Define::GuideStep::Battle;
+  BattleSystem::OnStartGame();
+  Frames(10);
+  BattleSystem::OnResetGame();
+  EXPECT_EQ(PlayerData::GuideStep, Define::GuideStep::CollectYieldDialog);
+  ASSERT_FALSE(guides.empty());
+  ASSERT_EQ(guides[0].size(), 1u);
+  EXPECT_EQ(std::any_cast<Define::GuideType>(guides[0][0]), Define::GuideType::Guide);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Received(ProtoID::C2SGuideStep), 1);
+  // Any other step: no hint from the reset, nothing sent.
+  const std::size_t shown = guides.size();
+  BattleSystem::OnResetGame();
+  EXPECT_EQ(guides.size(), shown);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Received(ProtoID::C2SGuideStep), 1);
+  BattlePanel::ShowGuidePanel = nullptr;
+}
+
 }  // namespace
