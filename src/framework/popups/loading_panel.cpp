@@ -23,10 +23,15 @@ void LoadingPanel::OnAwake() {
 }
 
 void LoadingPanel::OnRegEvent() {
+  // The login itself needs nothing of the bar; the player information that follows does.
+  PlayerSystem::EventLogin.Subscribe(static_cast<engine::Component*>(this), [] {});
   PlayerSystem::EventPlayerInfo.Subscribe(static_cast<engine::Component*>(this), [this] { OnPlayerInfo(); });
 }
 
-void LoadingPanel::OnUnregEvent() { PlayerSystem::EventPlayerInfo.UnsubscribeOwner(static_cast<engine::Component*>(this)); }
+void LoadingPanel::OnUnregEvent() {
+  PlayerSystem::EventLogin.UnsubscribeOwner(static_cast<engine::Component*>(this));
+  PlayerSystem::EventPlayerInfo.UnsubscribeOwner(static_cast<engine::Component*>(this));
+}
 
 void LoadingPanel::OnBeginDestroy() {
   if (Instance != this) return;

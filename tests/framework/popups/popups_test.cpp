@@ -228,6 +228,10 @@ TEST_F(Loading, PlayerInformationLoadsTheGameOrOpensTheTutorial) {
   e.Scenes().Register(Define::Scene::Game, "Game", [&] { ++gameLoads; });
   LoadingPanel* bar = MakeBar();
   EXPECT_TRUE(PlayerSystem::EventPlayerInfo.HasOwner(bar));
+  // It follows the login too, which changes nothing on the bar.
+  EXPECT_TRUE(PlayerSystem::EventLogin.HasOwner(bar));
+  PlayerSystem::EventLogin.Raise();
+  EXPECT_TRUE(calls.log.empty());
   PlayerData::GuideStep = 0;
   PlayerSystem::EventPlayerInfo.Raise();
   EXPECT_EQ(calls.Count("guide:0"), 1);
@@ -240,6 +244,7 @@ TEST_F(Loading, PlayerInformationLoadsTheGameOrOpensTheTutorial) {
   EXPECT_EQ(gameLoads, 1);
   Frames(1);
   EXPECT_FALSE(PlayerSystem::EventPlayerInfo.HasOwner(bar));  // the start scene died with the load and unsubscribed
+  EXPECT_FALSE(PlayerSystem::EventLogin.HasOwner(bar));
 }
 
 TEST_F(Popups, RoleTipsOkButtonHidesThePanel) {
