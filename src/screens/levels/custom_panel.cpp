@@ -11,9 +11,9 @@
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
 #include "screens/levels/reward_panel.h"
-#include "screens/levels/screen_parts.h"
+#include "screens/levels/panel_parts.h"
 
-using screenparts::Child;
+using panelparts::Child;
 
 namespace {
 constexpr const char* kPanel = "CustomPanel";
@@ -28,16 +28,16 @@ int CustomPanel::ChapterOf(int custom) {
 
 void CustomPanel::OnAwake() {
   title = Child<engine::ui::Text>(t, "Title", kPanel);
-  chapterContent = screenparts::ChildNode(t, "Chapters/ScrollView/Viewport/Content", kPanel);
-  customContent = screenparts::ChildNode(t, "Customs/ScrollView/Viewport/Content", kPanel);
+  chapterContent = panelparts::ChildNode(t, "Chapters/ScrollView/Viewport/Content", kPanel);
+  customContent = panelparts::ChildNode(t, "Customs/ScrollView/Viewport/Content", kPanel);
   rewardBar = Child<engine::ui::Slider>(t, "RewardBar", kPanel);
   stars = Child<engine::ui::Text>(t, "Stars", kPanel);
   for (int i = 0; i < 3; ++i) {
     rewards[i] = Child<engine::ui::Image>(t, "Rewards/" + std::to_string(i), kPanel);
     rewardStars[i] = Child<engine::ui::Image>(t, "RewardStar" + std::to_string(i), kPanel);
   }
-  screenparts::Bind(t->Find("GetRewardsButton"), [this] { OnGetRewardsClick(); }, kPanel);
-  screenparts::Bind(t->Find("CloseButton"), [this] { OnCloseClick(); }, kPanel);
+  panelparts::Bind(t->Find("GetRewardsButton"), [this] { OnGetRewardsClick(); }, kPanel);
+  panelparts::Bind(t->Find("CloseButton"), [this] { OnCloseClick(); }, kPanel);
 }
 
 void CustomPanel::OnRegEvent() {
@@ -53,7 +53,7 @@ void CustomPanel::OnUnregEvent() {
 
 void CustomPanel::OnShow(const PanelArgs&) {
   for (auto* star : rewardStars) Global::SetSprite(star, Define::SpriteAtlas::Common, "smallstar", true);
-  screenparts::SetText(title, Global::LanguageText(86));
+  panelparts::SetText(title, Global::LanguageText(86));
 
   const auto& list = PlayerSystem::ChapterDatas;
   std::size_t i = 0;
@@ -63,7 +63,7 @@ void CustomPanel::OnShow(const PanelArgs&) {
       chapters[i]->node().SetActive(true);
       continue;
     }
-    auto* tab = screenparts::MakeRow<ChapterListItem>(Define::UI::ChapterListItem, chapterContent, static_cast<int>(i));
+    auto* tab = panelparts::MakeRow<ChapterListItem>(Define::UI::ChapterListItem, chapterContent, static_cast<int>(i));
     if (!tab) break;
     tab->SetContent(list[i]);
     chapters.push_back(tab);
@@ -89,7 +89,7 @@ void CustomPanel::SetCustoms() {
       customs[i]->node().SetActive(true);
       continue;
     }
-    auto* row = screenparts::MakeRow<CustomListItem>(Define::UI::CustomListItem, customContent, static_cast<int>(i));
+    auto* row = panelparts::MakeRow<CustomListItem>(Define::UI::CustomListItem, customContent, static_cast<int>(i));
     if (!row) continue;
     row->SetContent(list[i]);
     customs.push_back(row);
@@ -97,7 +97,7 @@ void CustomPanel::SetCustoms() {
   for (std::size_t k = list.size(); k < customs.size(); ++k) customs[k]->node().SetActive(false);
 
   const int most = 3 * static_cast<int>(list.size());
-  screenparts::SetText(stars, std::to_string(got) + "/" + std::to_string(most));
+  panelparts::SetText(stars, std::to_string(got) + "/" + std::to_string(most));
   // A chapter without levels shows an empty bar rather than dividing by zero.
   if (rewardBar) rewardBar->SetValue(most > 0 ? static_cast<float>(got) / static_cast<float>(most) : 0.0f);
 }
@@ -127,7 +127,7 @@ void CustomPanel::OnCloseClick() { UIManager::ClosePanel<CustomPanel>(Define::UI
 void ChapterListItem::OnAwake() {
   text = Child<engine::ui::Text>(t, "Text", "ChapterListItem");
   image = t->GetComponent<engine::ui::Image>();
-  screenparts::Bind(t, [this] { OnChapterClick(); }, "ChapterListItem");
+  panelparts::Bind(t, [this] { OnChapterClick(); }, "ChapterListItem");
 }
 
 void ChapterListItem::OnRegEvent() {
@@ -138,7 +138,7 @@ void ChapterListItem::OnUnregEvent() { PlayerSystem::EventSetCustoms.Unsubscribe
 
 void ChapterListItem::SetContent(int c) {
   chapter = c;
-  screenparts::SetText(text, screenparts::NumberedText(84, c));
+  panelparts::SetText(text, panelparts::NumberedText(84, c));
 }
 
 void ChapterListItem::PlayerSystem_EventSetCustoms(int c) {
@@ -154,13 +154,13 @@ void CustomListItem::OnAwake() {
   for (int i = 0; i < 3; ++i) stars[i] = Child<engine::ui::Image>(t, "Stars/" + std::to_string(i), "CustomListItem");
   image = t->GetComponent<engine::ui::Image>();
   button = t->GetComponent<engine::ui::Button>();
-  screenparts::Bind(t, [this] { OnCustomClick(); }, "CustomListItem");
+  panelparts::Bind(t, [this] { OnCustomClick(); }, "CustomListItem");
 }
 
 void CustomListItem::SetContent(std::shared_ptr<CustomData> data) {
   customData = std::move(data);
   if (!customData) return;
-  screenparts::SetText(text, screenparts::NumberedText(85, customData->Custom));
+  panelparts::SetText(text, panelparts::NumberedText(85, customData->Custom));
 
   const int star = customData->Star;
   if (star >= 0 && star <= 3)

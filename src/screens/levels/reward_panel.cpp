@@ -9,7 +9,7 @@
 #include "framework/core/global.h"
 #include "framework/ui/ui_manager.h"
 #include "proto/messages.h"
-#include "screens/levels/screen_parts.h"
+#include "screens/levels/panel_parts.h"
 
 namespace {
 constexpr const char* kPanel = "RewardPanel";
@@ -18,10 +18,10 @@ constexpr const char* kPanel = "RewardPanel";
 void RewardPanel::OnAwake() {
   for (int i = 0; i < kSlots; ++i) {
     const std::string slot = "Items/" + std::to_string(i);
-    icons.push_back(screenparts::Child<engine::ui::Image>(t, slot, kPanel));
-    counts.push_back(screenparts::Child<engine::ui::Text>(t, slot + "/Count", kPanel));
+    icons.push_back(panelparts::Child<engine::ui::Image>(t, slot, kPanel));
+    counts.push_back(panelparts::Child<engine::ui::Text>(t, slot + "/Count", kPanel));
   }
-  screenparts::Bind(t->Find("ConfirmButton"), [this] { OnConfirmClick(); }, kPanel);
+  panelparts::Bind(t->Find("ConfirmButton"), [this] { OnConfirmClick(); }, kPanel);
 }
 
 void RewardPanel::OnShow(const PanelArgs& args) {
@@ -45,7 +45,7 @@ void RewardPanel::OnShow(const PanelArgs& args) {
   for (const auto& [amount, sprite] : gains) {
     if (amount <= 0) continue;
     Global::SetSprite(icons[slot], Define::SpriteAtlas::Item, sprite, true);
-    screenparts::SetText(counts[slot], std::to_string(amount));
+    panelparts::SetText(counts[slot], std::to_string(amount));
     ++slot;
   }
   for (int i = 0; i < kSlots; ++i)

@@ -12,9 +12,9 @@
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
 #include "player/server_time.h"
-#include "screens/levels/screen_parts.h"
+#include "screens/levels/panel_parts.h"
 
-using screenparts::Child;
+using panelparts::Child;
 
 namespace {
 constexpr const char* kPanel = "ChallengedInfoPanel";
@@ -31,12 +31,12 @@ void Paint(engine::ui::Text* text, const std::string& value, engine::Color colou
 
 void ChallengedInfoPanel::OnAwake() {
   title = Child<engine::ui::Text>(t, "Title", kPanel);
-  content = screenparts::ChildNode(t, "Challengeds/ScrollView/Viewport/Content", kPanel);
-  screenparts::Bind(t->Find("CloseButton"), [this] { OnCloseClick(); }, kPanel);
+  content = panelparts::ChildNode(t, "Challengeds/ScrollView/Viewport/Content", kPanel);
+  panelparts::Bind(t->Find("CloseButton"), [this] { OnCloseClick(); }, kPanel);
 }
 
 void ChallengedInfoPanel::OnShow(const PanelArgs&) {
-  screenparts::SetText(title, Global::LanguageText(61));
+  panelparts::SetText(title, Global::LanguageText(61));
   const auto& list = PlayerSystem::ChallengedDatas;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i < challengeds.size()) {
@@ -44,7 +44,7 @@ void ChallengedInfoPanel::OnShow(const PanelArgs&) {
       challengeds[i]->node().SetActive(true);
       continue;
     }
-    auto* row = screenparts::MakeRow<ChallengedInfoListItem>(Define::UI::ChallengedInfoListItem, content,
+    auto* row = panelparts::MakeRow<ChallengedInfoListItem>(Define::UI::ChallengedInfoListItem, content,
                                                              static_cast<int>(i));
     if (!row) break;
     row->SetContent(list[i]);
@@ -66,7 +66,7 @@ void ChallengedInfoListItem::OnAwake() {
   food = Child<engine::ui::Text>(t, "Food/Text", kRow);
   wood = Child<engine::ui::Text>(t, "Wood/Text", kRow);
   review = Child<engine::ui::Text>(t, "ReviewButton/Text", kRow);
-  screenparts::Bind(t->Find("ReviewButton"), [this] { OnReviewClick(); }, kRow);
+  panelparts::Bind(t->Find("ReviewButton"), [this] { OnReviewClick(); }, kRow);
 }
 
 int ChallengedInfoListItem::AgeSeconds(const DateTime& now, const DateTime& at) {
@@ -80,22 +80,22 @@ int ChallengedInfoListItem::AgeSeconds(const DateTime& now, const DateTime& at) 
 void ChallengedInfoListItem::SetContent(const std::shared_ptr<ChallengedData>& data) {
   if (!data) return;
   const int age = AgeSeconds(Singleton<ServerTime>::Instance()->DateTime, data->DateTime);
-  screenparts::SetText(time, Global::ConvertToTimeString(age, true) + " " + Global::LanguageText(67));
+  panelparts::SetText(time, Global::ConvertToTimeString(age, true) + " " + Global::LanguageText(67));
 
   // Every text of the row is written for every entry, so a reused row keeps nothing of the
   // entry it showed before.
   Paint(type, "", engine::Color::White());
   Paint(end, "", engine::Color::White());
-  screenparts::SetText(account, "");
-  for (auto* label : {gold, food, wood}) screenparts::SetText(label, "");
+  panelparts::SetText(account, "");
+  for (auto* label : {gold, food, wood}) panelparts::SetText(label, "");
 
   auto amounts = [&](const char* sign) {
-    screenparts::SetText(gold, sign + Global::NumDispose(std::to_string(data->Gold)));
-    screenparts::SetText(food, sign + Global::NumDispose(std::to_string(data->Food)));
-    screenparts::SetText(wood, sign + Global::NumDispose(std::to_string(data->Wood)));
+    panelparts::SetText(gold, sign + Global::NumDispose(std::to_string(data->Gold)));
+    panelparts::SetText(food, sign + Global::NumDispose(std::to_string(data->Food)));
+    panelparts::SetText(wood, sign + Global::NumDispose(std::to_string(data->Wood)));
   };
   auto zeros = [&] {
-    for (auto* label : {gold, food, wood}) screenparts::SetText(label, "0");
+    for (auto* label : {gold, food, wood}) panelparts::SetText(label, "0");
   };
 
   if (PlayerSystem::Account == data->ChallengeAccount) {  // an attack the player made
@@ -107,7 +107,7 @@ void ChallengedInfoListItem::SetContent(const std::shared_ptr<ChallengedData>& d
       Paint(end, Global::LanguageText(65), kRed);
       zeros();
     }
-    screenparts::SetText(account, data->ChallengedAccount);
+    panelparts::SetText(account, data->ChallengedAccount);
   }
   if (PlayerSystem::Account == data->ChallengedAccount) {  // an attack the player suffered
     Paint(type, Global::LanguageText(63), kRed);
@@ -118,9 +118,9 @@ void ChallengedInfoListItem::SetContent(const std::shared_ptr<ChallengedData>& d
       Paint(end, Global::LanguageText(64), kGreen);
       zeros();
     }
-    screenparts::SetText(account, data->ChallengeAccount);
+    panelparts::SetText(account, data->ChallengeAccount);
   }
-  screenparts::SetText(review, Global::LanguageText(66));
+  panelparts::SetText(review, Global::LanguageText(66));
 }
 
 void ChallengedInfoListItem::OnReviewClick() {}

@@ -10,9 +10,9 @@
 #include "framework/core/hooks.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
-#include "screens/levels/screen_parts.h"
+#include "screens/levels/panel_parts.h"
 
-using screenparts::Child;
+using panelparts::Child;
 
 namespace {
 constexpr const char* kPanel = "PlunderPanel";
@@ -24,9 +24,9 @@ void PlunderPanel::OnAwake() {
   trophyText = Child<engine::ui::Text>(t, "Trophy/Text", kPanel);
   rankingText = Child<engine::ui::Text>(t, "Ranking/Text", kPanel);
   gold = Child<engine::ui::Image>(t, "Gold", kPanel);
-  matchingButton = screenparts::ChildNode(t, "MatchingButton", kPanel);
-  screenparts::Bind(matchingButton, [this] { OnMatchingClick(); }, kPanel);
-  screenparts::Bind(t->Find("CloseButton"), [this] { OnCloseClick(); }, kPanel);
+  matchingButton = panelparts::ChildNode(t, "MatchingButton", kPanel);
+  panelparts::Bind(matchingButton, [this] { OnMatchingClick(); }, kPanel);
+  panelparts::Bind(t->Find("CloseButton"), [this] { OnCloseClick(); }, kPanel);
   SetOperation("ClearTowers", [this] { ClearTowers(); });
 }
 
@@ -38,10 +38,10 @@ void PlunderPanel::OnUnregEvent() { PlayerSystem::EventMatching.UnsubscribeOwner
 
 void PlunderPanel::OnShow(const PanelArgs&) {
   const std::string name = Global::LanguageText(94);
-  screenparts::SetText(title, name);
-  screenparts::SetText(pageText, name);
-  screenparts::SetText(trophyText, Global::LanguageText(95) + std::to_string(PlayerData::Trophy));
-  screenparts::SetText(rankingText,
+  panelparts::SetText(title, name);
+  panelparts::SetText(pageText, name);
+  panelparts::SetText(trophyText, Global::LanguageText(95) + std::to_string(PlayerData::Trophy));
+  panelparts::SetText(rankingText,
                        PlayerData::Ranking != 0 ? Global::LanguageText(96) + std::to_string(PlayerData::Ranking) : "");
   Global::SetSprite(gold, Define::SpriteAtlas::Item, "gold");
   if (!PlayerData::PVPGuide && PlayerData::PVPGuideStep == Define::PVPGuideStep::Matching)

@@ -13,7 +13,7 @@
 #include "engine/ui/widgets.h"
 #include "screens/levels/custom_panel.h"
 #include "screens/levels/reward_panel.h"
-#include "screens/levels/screen_parts.h"
+#include "screens/levels/panel_parts.h"
 #include "support/player_state.h"
 #include "support/screen_art.h"
 
@@ -78,9 +78,9 @@ TEST(LevelSelectRules, ChapterOfTheCurrentLevel) {
 }
 
 TEST(LevelSelectRules, NumberFormatsTakeZeroOnly) {
-  EXPECT_EQ(screenparts::FormatZero("第{0}章", "3"), "第3章");
-  EXPECT_EQ(screenparts::FormatZero("{0}/{0} {1} {", "7"), "7/7 {1} {");
-  EXPECT_EQ(screenparts::FormatZero("no number", "7"), "no number");
+  EXPECT_EQ(panelparts::FormatZero("第{0}章", "3"), "第3章");
+  EXPECT_EQ(panelparts::FormatZero("{0}/{0} {1} {", "7"), "7/7 {1} {");
+  EXPECT_EQ(panelparts::FormatZero("no number", "7"), "no number");
 }
 
 TEST_F(LevelSelect, OpensTheChapterOfTheCurrentLevelWithItsTabChosen) {

@@ -15,7 +15,7 @@ class Text;
 class Image;
 }  // namespace engine::ui
 
-namespace screenparts {
+namespace panelparts {
 
 // The component T on the child at `path` of `root`, or null (logged with `owner`).
 template <class T>
@@ -53,4 +53,4 @@ Row* MakeRow(const std::string& templateName, engine::Node* container, int index
   return n->AddComponent<Row>();
 }
 
-}  // namespace screenparts
+}  // namespace panelparts

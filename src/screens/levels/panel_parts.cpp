@@ -1,10 +1,10 @@
-#include "screens/levels/screen_parts.h"
+#include "screens/levels/panel_parts.h"
 
 #include "engine/ui/graphic.h"
 #include "framework/core/global.h"
 #include "framework/ui/button_effect.h"
 
-namespace screenparts {
+namespace panelparts {
 
 engine::Node* ChildNode(engine::Node* root, std::string_view path, std::string_view owner) {
   engine::Node* n = root ? root->Find(path) : nullptr;
@@ -62,4 +62,4 @@ engine::Node* NewRowNode(const std::string& templateName, engine::Node* containe
   return n;
 }
 
-}  // namespace screenparts
+}  // namespace panelparts
