@@ -9,6 +9,7 @@
 #include "battle/world/battle_panel.h"
 #include "data/tables/global_config.h"
 #include "engine/log/log.h"
+#include "framework/core/hooks.h"
 #include "framework/core/mdebug.h"
 #include "player/player_system.h"
 
@@ -219,7 +220,7 @@ void BattlePanel::BattleSystem_EventResetGame() {
   ShowBases();
   if (PlayerData::GuideStep == Define::GuideStep::Battle) {
     PlayerData::GuideStep = Define::GuideStep::CollectYieldDialog;
-    if (ShowGuidePanel) ShowGuidePanel({Define::GuideType::Guide});
+    Hooks::Call(Hooks::ShowGuidePanel, Define::GuideType::Guide);
     PlayerSystem::SendGuideStep();
   }
 }

@@ -212,8 +212,8 @@ TEST_F(PveFlow, ResetBringsTheHomeBaseBack) {
 
 TEST_F(PveFlow, ResetAfterTheTutorialsBattleMovesTheTutorialOn) {
   ASSERT_NO_FATAL_FAILURE(Enter(1, 1));
-  std::vector<PanelArgs> guides;
-  BattlePanel::ShowGuidePanel = [&guides](const PanelArgs& a) { guides.push_back(a); };
+  std::vector<Define::GuideType> guides;
+  Hooks::ShowGuidePanel = [&guides](Define::GuideType g) { guides.push_back(g); };
   PlayerData::GuideType = Define::GuideType::Guide;
   PlayerData::GuideStep = Define::GuideStep::Battle;
   BattleSystem::OnStartGame();
@@ -221,8 +221,7 @@ TEST_F(PveFlow, ResetAfterTheTutorialsBattleMovesTheTutorialOn) {
   BattleSystem::OnResetGame();
   EXPECT_EQ(PlayerData::GuideStep, Define::GuideStep::CollectYieldDialog);
   ASSERT_FALSE(guides.empty());
-  ASSERT_EQ(guides[0].size(), 1u);
-  EXPECT_EQ(std::any_cast<Define::GuideType>(guides[0][0]), Define::GuideType::Guide);
+  EXPECT_EQ(guides[0], Define::GuideType::Guide);
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(Received(ProtoID::C2SGuideStep), 1);
   // Any other step: no hint from the reset, nothing sent.
@@ -231,7 +230,7 @@ TEST_F(PveFlow, ResetAfterTheTutorialsBattleMovesTheTutorialOn) {
   EXPECT_EQ(guides.size(), shown);
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(Received(ProtoID::C2SGuideStep), 1);
-  BattlePanel::ShowGuidePanel = nullptr;
+  Hooks::ShowGuidePanel = nullptr;
 }
 
 }  // namespace
