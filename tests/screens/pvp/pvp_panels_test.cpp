@@ -143,7 +143,7 @@ TEST_F(PvpScreens, AttackLogRowsBySideAndOutcome) {
   PlayerSystem::Account = "hero";
   PlayerSystem::ChallengedDatas = {
       Entry("hero", "castle", true, 1500, 0, 20, now.AddSeconds(-59.5)),
-      Entry("hero", "fort", false, 900, 800, 700, now.AddSeconds(-3600)),
+      Entry("hero", "fortress-of-the-northern-mountains-42", false, 900, 800, 700, now.AddSeconds(-3600)),
       Entry("raider", "hero", true, 1234567, 30, 40, now.AddSeconds(-7322)),
       Entry("thief", "hero", false, 100, 100, 100, now.AddSeconds(-10)),
   };
@@ -163,7 +163,7 @@ TEST_F(PvpScreens, AttackLogRowsBySideAndOutcome) {
     const char* time;
   } want[] = {
       {"进攻", kGreen, "胜利", kGreen, "castle", "+1500", "+0", "+20", "00:01:00 前"},
-      {"进攻", kGreen, "失败", kRed, "fort", "0", "0", "0", "01:00:01 前"},
+      {"进攻", kGreen, "失败", kRed, "fortress-of-the-northern-mountains-42", "0", "0", "0", "01:00:01 前"},
       {"防守", kRed, "失败", kRed, "raider", "-1235K", "-30", "-40", "02:02:03 前"},
       {"防守", kRed, "胜利", kGreen, "thief", "0", "0", "0", "00:00:11 前"},
   };
