@@ -210,6 +210,18 @@ TEST_F(PveFlow, ResetBringsTheHomeBaseBack) {
   EXPECT_TRUE(MonsterSystem::Monsters.empty());
 }
 
+TEST_F(PveFlow, LevelWithoutWavesSpawnsNothingAndReportsNothing) {
+  ASSERT_NO_FATAL_FAILURE(Enter(1, 1));
+  PlayerData::CurrentCustom = 999;  // no such level in the wave table
+  BattleSystem::OnStartGame();
+  EXPECT_TRUE(LogHas("level 999 has no waves"));
+  Frames(10 * 64);
+  EXPECT_TRUE(MonsterSystem::Monsters.empty());
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Received(ProtoID::C2SPVESettlement), 0);
+  EXPECT_TRUE(results.empty());
+}
+
 TEST_F(PveFlow, ResetAfterTheTutorialsBattleMovesTheTutorialOn) {
   ASSERT_NO_FATAL_FAILURE(Enter(1, 1));
   std::vector<Define::GuideType> guides;
