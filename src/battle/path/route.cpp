@@ -81,14 +81,26 @@ FlightLane BuildFlightLane(PointGrid& grid, int flyHeight, bool isPve, const std
       up = b < r + kLaneBottomMargin;
     }
   }
+  // Every cell off the lane holds the same wall point: a search only reads a wall's IsWall,
+  // and a grid of one point per cell would cost a flying monster about a megabyte.
+  std::shared_ptr<Point> wall;
   for (int i = 0; i < w; ++i) {
     for (int j = 0; j < h; ++j) {
       auto* cell = grid.At(i, j);
       const bool open = rowOf[i] == j;
       // Lane cells are new points; a wall that is already a wall stays as it is.
       if (!open && *cell && (*cell)->IsWall) continue;
+      if (!open) {
+        if (!wall) {
+          wall = std::make_shared<Point>();
+          wall->IsWall = true;
+          wall->X = -1;
+          wall->Y = -1;
+        }
+        *cell = wall;
+        continue;
+      }
       auto p = std::make_shared<Point>();
-      p->IsWall = !open;
       p->X = i;
       p->Y = j;
       p->Position = Board::FlightCellCentre(i, j);

@@ -21,6 +21,8 @@ struct FlightLane {
 
 // Lays a flying monster's zig-zag lane, one open cell per column from column 0 at
 // `flyHeight`, and makes every other cell a wall, so nothing of an earlier lane stays open.
+// The walls are one shared point (X and Y -1, never searched from): only lane cells are nodes
+// of their own cell.
 // `randomRange(lo, hi)` draws an integer in [lo, hi] (PVE only: the lane may turn early at
 // each multiple of 10). The grid must have the flight grid's size.
 FlightLane BuildFlightLane(PointGrid& grid, int flyHeight, bool isPve, const std::function<int(int, int)>& randomRange);
