@@ -122,13 +122,21 @@ void Bullet::SetBallistic(float mass, float gravityScale) {
   // The world's gravity is in board units; the row's scale is meant against physics gravity.
   float worldG = 0;
   if (engine::Engine* e = GetEngine()) worldG = std::fabs(engine::physics::PhysicsWorld::Of(*e).Settings().gravity.y);
-  const float wanted = WeaponPhysics::kPhysicsGravity * WeaponPhysics::kBoardUnitsPerPhysicsUnit;
+  const float wanted = WeaponPhysics::kPhysicsGravity * WeaponPhysics::kBoardUnitsPerPhysicsUnit * WorldPerBoard();
   rigidbody->SetGravityScale(worldG > 0 ? gravityScale * wanted / worldG : 0);
+}
+
+float Bullet::WorldPerBoard() const {
+  // The physics world works in world units; the board may be drawn scaled (the canvas fits the
+  // screen), so board units are turned into world units through the bullet layer's scale.
+  const engine::Node* layer = t ? t->Parent() : nullptr;
+  const float s = layer ? std::fabs(layer->LossyScale().y) : 1.0f;
+  return s > 0 ? s : 1.0f;
 }
 
 void Bullet::Push(engine::Vec2 force) {
   if (!rigidbody) return;
-  const float k = WeaponPhysics::kOneShotForceSeconds * WeaponPhysics::kBoardUnitsPerPhysicsUnit;
+  const float k = WeaponPhysics::kOneShotForceSeconds * WeaponPhysics::kBoardUnitsPerPhysicsUnit * WorldPerBoard();
   rigidbody->AddForce({force.x * k, force.y * k}, engine::physics::ForceMode::Impulse);
 }
 

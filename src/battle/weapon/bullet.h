@@ -84,6 +84,8 @@ class Bullet : public engine::Cloneable<Bullet, UIPanelBehaviour>, public Com::O
   // A one-shot force of the row's constants (physics units).
   void Push(engine::Vec2 force);
   void CountFlight();
+  // World units in one board unit where the bullet flies.
+  float WorldPerBoard() const;
   void StopPrickle();
   // Every running move of this bullet.
   void StopStrikes();

@@ -36,7 +36,7 @@ class WeaponBoard : public towertest::TowerBoard {
     if (!row) {
       row = std::make_shared<proto::PVEMonsterReference>();
       row->set_id(1001);
-      row->set_icon("monster1");
+      row->set_icon("goblin");
       row->set_etype(static_cast<int>(proto::MonsterType::None));
       row->set_spd(0);
       row->set_hp(hp);
