@@ -44,13 +44,15 @@ class Hud : public screentest::ScreenWorld {
 
   // Logs in and enters the game scene through its entry; the main tutorial is done unless the
   // test set another step on the server first.
-  void Enter(bool tutorialDone = true) {
+  void Enter() {
     ASSERT_NO_FATAL_FAILURE(RegisterAndLogin());
-    if (tutorialDone) {
-      Sql("UPDATE accounts SET guide_step = 16, pvp_guide = 1, monster_tower_guide = 1 WHERE id = " +
-          std::to_string(AccountId(account)));
-      ASSERT_NO_FATAL_FAILURE(Relogin());
-    }
+    Sql("UPDATE accounts SET guide_step = 16, pvp_guide = 1, monster_tower_guide = 1 WHERE id = " +
+        std::to_string(AccountId(account)));
+    ASSERT_NO_FATAL_FAILURE(Relogin());
+    ASSERT_NO_FATAL_FAILURE(EnterScene());
+  }
+  // The game scene for the account logged in now.
+  void EnterScene() {
     engine::LoadScene(Define::Scene::Game);
     auto shown = [] {
       engine::Node* root = UIManager::Current ? UIManager::Current->LayerRoot(Define::UILayer::UI) : nullptr;
