@@ -42,11 +42,24 @@ void Tower::AttackMonster() {
   isGuillotineAttack = isMusherAttack = false;
   float best = 0;
   const int kind = TowerType();
+  const R* row = Row();
   const engine::Vec3 centre = Position() + Center;
+  // The area's half sizes in whole units (an odd size loses its half unit).
+  const float hw = row ? static_cast<float>(row->atk_range_width() / 2) : -1.0f;
+  const float hh = row ? static_cast<float>(row->atk_range_height() / 2) : -1.0f;
+  auto inArea = [&](engine::Vec3 mp) {
+    const float dx = centre.x - mp.x, dy = centre.y - mp.y;
+    return dx >= -hw && dx <= hw && dy >= -hh && dy <= hh;
+  };
   for (const auto& ref : MonsterSystem::Monsters) {
     Monster* m = ref.Get();
     if (!m || !m->GetNode()) continue;
     const engine::Vec3 mp = m->GetNode()->LocalPosition();
+    if (kind == R::Prickle) {
+      isPrickleAttack = true;
+      continue;
+    }
+    if (!inArea(mp)) continue;
     const float d = std::hypot(mp.x - centre.x, mp.y - centre.y) / static_cast<float>(Define::PerGridWidth);
     switch (kind) {
       case R::Prickle:
@@ -58,7 +71,7 @@ void Tower::AttackMonster() {
       case R::Missile:
       case R::Bshooter:
       case R::BubbleGun:
-        if (InAttackArea(mp) && d > best) {
+        if (d > best) {
           target = m;
           best = d;
         }
@@ -67,7 +80,7 @@ void Tower::AttackMonster() {
       case R::Guillotine:
       case R::Musher:
       case R::FrozenNeedle:
-        if (InAttackArea(mp) && d > best) {
+        if (d > best) {
           (kind == R::Needle ? isNeedleAttack
            : kind == R::Guillotine ? isGuillotineAttack
            : kind == R::Musher     ? isMusherAttack
@@ -77,7 +90,7 @@ void Tower::AttackMonster() {
         break;
       case R::Trap:
       case R::Spring:
-        if (InAttackArea(mp) && d > best) {
+        if (d > best) {
           target = m;
           (kind == R::Trap ? isTrapAttack : isSpringAttack) = true;
           best = d;

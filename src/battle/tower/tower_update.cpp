@@ -159,20 +159,18 @@ void Tower::Release() {
 
 void Tower::StepFalls() {
   const std::int64_t frame = engine::Time::FrameCount();
-  std::vector<Tower*> falling;
+  // (bottom row, tower) of every tower still to step this frame.
+  std::vector<std::pair<int, Tower*>> falling;
   for (Tower* tw : Registry())
     if (!tw->left_ && tw->IsAlive() && tw->fallFrame_ != frame && !tw->IsThrough && !tw->IsBomb &&
-        (tw->isCanMove || tw->IsCanAgainMove))
-      falling.push_back(tw);
+        (tw->isCanMove || tw->IsCanAgainMove)) {
+      int b = 1 << 20;
+      for (const Board::Cell& c : tw->Cells()) b = std::min(b, c.row);
+      falling.emplace_back(b, tw);
+    }
   // Lowest bottom row first: a tower that lands writes its cells before the one above tests them.
-  auto bottom = [](const Tower* tw) {
-    int b = 1 << 20;
-    for (const Board::Cell& c : tw->Cells()) b = std::min(b, c.row);
-    return b;
-  };
-  std::stable_sort(falling.begin(), falling.end(),
-                   [&](const Tower* a, const Tower* b) { return bottom(a) < bottom(b); });
-  for (Tower* tw : falling) {
+  std::stable_sort(falling.begin(), falling.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto [bottomRow, tw] : falling) {
     if (tw->left_ || !tw->IsAlive() || !(tw->isCanMove || tw->IsCanAgainMove)) continue;
     tw->fallFrame_ = frame;
     tw->FallStep();

@@ -4,6 +4,7 @@
 #include "battle/tower/tower.h"
 #include "battle/weapon/weapon_motion.h"
 #include "engine/log/log.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/time/clock.h"
 #include "proto/messages.h"
@@ -21,6 +22,10 @@ void Guillotine::Init(TowerDataPtr towerData, ::Tower* tower) {
   TowerData = std::move(towerData);
   Tower = tower;
   if (!bullet) engine::log::Error("Guillotine: the template has no blade (Mask/Bullet)");
+  // A fresh copy of the template has its rest place only in its rectangle until the first
+  // layout pass: take it from there.
+  if (bullet)
+    if (auto* rt = engine::ui::RectTransform::Of(bullet)) rt->ApplyLayout();
   startPosition = bullet ? bullet->LocalPosition() : engine::Vec3{};
   isCanAttackMonster = IsOpenGuillotine = IsCloseGuillotine = false;
   FollowBlade();
@@ -84,7 +89,10 @@ void Guillotine::GoBack() {
 }
 
 void Guillotine::BattleSystem_EventRestoreBullet(::Tower* tower, Define::RestoreBullet reason) {
-  if (!tower || tower != Tower.Get() || reason == Define::RestoreBullet::StartGame) return;
+  if (!tower || tower != Tower.Get()) return;
+  // A battle start keeps the weapon of a placed tower; a tower still being placed leaves the
+  // board then, and its weapon must not stay behind on the pooled tower.
+  if (reason == Define::RestoreBullet::StartGame && !tower->IsCanPlace) return;
   GoBack();
 }
 

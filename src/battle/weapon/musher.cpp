@@ -4,6 +4,7 @@
 #include "battle/hubs/monster_system.h"
 #include "battle/tower/tower.h"
 #include "engine/log/log.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/tween/node_tweens.h"
 #include "proto/messages.h"
 
@@ -18,6 +19,10 @@ void Musher::Init(TowerDataPtr towerData, ::Tower* tower) {
   TowerData = std::move(towerData);
   Tower = tower;
   if (!bullet) engine::log::Error("Musher: the template has no crusher (Mask/Bullet)");
+  // A fresh copy of the template has its rest place only in its rectangle until the first
+  // layout pass: take it from there.
+  if (bullet)
+    if (auto* rt = engine::ui::RectTransform::Of(bullet)) rt->ApplyLayout();
   startPosition = bullet ? bullet->LocalPosition() : engine::Vec3{};
   isRestore = false;
 }
@@ -73,7 +78,10 @@ void Musher::GoBack() {
 void Musher::OnBeginDisable() { StopStrike(); }
 
 void Musher::BattleSystem_EventRestoreBullet(::Tower* tower, Define::RestoreBullet reason) {
-  if (!tower || tower != Tower.Get() || reason == Define::RestoreBullet::StartGame) return;
+  if (!tower || tower != Tower.Get()) return;
+  // A battle start keeps the weapon of a placed tower; a tower still being placed leaves the
+  // board then, and its weapon must not stay behind on the pooled tower.
+  if (reason == Define::RestoreBullet::StartGame && !tower->IsCanPlace) return;
   GoBack();
 }
 
