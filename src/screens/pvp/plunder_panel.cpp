@@ -8,6 +8,7 @@
 #include "framework/core/define.h"
 #include "framework/core/global.h"
 #include "framework/core/hooks.h"
+#include "framework/core/mdebug.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
 #include "screens/levels/panel_parts.h"
@@ -44,8 +45,13 @@ void PlunderPanel::OnShow(const PanelArgs&) {
   panelparts::SetText(rankingText,
                        PlayerData::Ranking != 0 ? Global::LanguageText(96) + std::to_string(PlayerData::Ranking) : "");
   Global::SetSprite(gold, Define::SpriteAtlas::Item, "gold");
-  if (!PlayerData::PVPGuide && PlayerData::PVPGuideStep == Define::PVPGuideStep::Matching)
-    Hooks::Call(Hooks::ShowGuidePanelAt, Define::GuideType::PVPGuide, matchingButton);
+  if (!PlayerData::PVPGuide && PlayerData::PVPGuideStep == Define::PVPGuideStep::Matching) {
+    // A hint without its target would point at nothing.
+    if (matchingButton)
+      Hooks::Call(Hooks::ShowGuidePanelAt, Define::GuideType::PVPGuide, matchingButton);
+    else
+      MDebug::LogError("PlunderPanel: PVP tutorial hint skipped, no matching button");
+  }
 }
 
 void PlunderPanel::OnMatchingClick() {

@@ -133,6 +133,16 @@ TEST_F(PvpScreens, AMatchClosesTheDoorAndChangesTheBoardOneSecondLater) {
     if (l == "clear-towers" || l == "pvp-towers") order.push_back(l);
   EXPECT_EQ(order, (std::vector<std::string>{"clear-towers", "pvp-towers"}));
 
+  // Without its target the hint is skipped.
+  PlayerData::PVPGuideStep = Define::PVPGuideStep::Matching;
+  engine::Node* button = p->matchingButton;
+  p->matchingButton = nullptr;
+  UIManager::ShowPanel<PlunderPanel>(L::UI);
+  EXPECT_EQ(calls.Count("guide:2:MatchingButton"), 1);
+  EXPECT_EQ(calls.Count("guide:2:none"), 0);
+  p->matchingButton = button;
+  PlayerData::PVPGuideStep = Define::PVPGuideStep::ChallengeStart;
+
   // Once the tutorial is past the matching step, a match leaves it alone.
   PlayerSystem::EventMatching.Raise();
   EXPECT_EQ(PlayerData::PVPGuideStep, Define::PVPGuideStep::ChallengeStart);
