@@ -8,6 +8,7 @@
 #include "battle/tower/tower.h"
 #include "framework/ui/button_effect.h"
 #include "engine/input/pointer.h"
+#include "engine/render/material.h"
 #include "player/server_time.h"
 
 namespace {
@@ -182,6 +183,69 @@ TEST_F(Hud, PlacementModeTakesATowerFromTheListToDrag) {
   EXPECT_FALSE(SavePng("hud_placement_drag").empty());
   engine::input::Pointer::InjectUp(from + engine::Vec2(-240, 80));
   Frames(64);
+}
+
+}  // namespace
+
+namespace {
+
+using hudtest::Hud;
+
+std::string MaterialOf(const engine::ui::Image* image) {
+  return image && image->GetMaterial() ? image->GetMaterial()->Name() : "";
+}
+
+// The first row whose kind `pred` accepts, or -1.
+template <class P>
+int RowWhere(GamePanel* hud, P pred) {
+  for (std::size_t i = 0; i < hud->towerItemList.size(); ++i) {
+    const auto& d = hud->towerItemList[i]->towerData;
+    if (d && d->Reference && pred(*d->Reference)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST_F(Hud, LockedKindIsGreyAndIgnoresTaps) {
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  const int locked = RowWhere(hud, [](const proto::TowerReference& r) { return r.main_base_level() > PlayerData::MainBaseLevel; });
+  if (locked < 0) GTEST_SKIP() << "every kind of a new player is open";
+  TowerListItem* row = hud->towerItemList[locked];
+  EXPECT_EQ(MaterialOf(row->icon), "Gray");
+  ASSERT_NO_FATAL_FAILURE(TapHud("Towers/ScrollView/Viewport/Content/" + std::to_string(locked)));
+  Frames(2);
+  EXPECT_FALSE(row->isSelect);
+  EXPECT_NE(PlayerSystem::SelectTower, row->towerData);
+}
+
+TEST_F(Hud, PlacementRefusesAKindAsHeavyAsTheFreeWeight) {
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  ASSERT_NO_FATAL_FAILURE(TapAndWait("EmbattleButton"));
+  ASSERT_TRUE(BattleSystem::IsEmbattle);
+  const int open = RowWhere(hud, [](const proto::TowerReference& r) { return r.main_base_level() <= PlayerData::MainBaseLevel; });
+  ASSERT_GE(open, 0);
+  TowerListItem* row = hud->towerItemList[open];
+  // Kinds as heavy as the free weight and one lighter: the same row with its weight set.
+  const int free = GamePanel::WeightCapacity() - GamePanel::WeightInUse();
+  ASSERT_GT(free, 1);
+  auto as = [&](int w) {
+    auto d = std::make_shared<TowerData>(*row->towerData);
+    auto r = std::make_shared<proto::TowerReference>(*d->Reference);
+    r->set_weight(w);
+    d->Reference = r;
+    return d;
+  };
+  const std::size_t towers = BattleSystem::Towers.size();
+  row->SetContent(as(free));
+  EXPECT_EQ(MaterialOf(row->icon), "") << "as heavy as the free weight: drawn in colour";
+  row->OnClick();
+  EXPECT_EQ(BattleSystem::Towers.size(), towers) << "as heavy as the free weight: refused";
+  EXPECT_FALSE(row->isSelect);
+  row->SetContent(as(free + 1));
+  EXPECT_EQ(MaterialOf(row->icon), "Gray");
+  row->SetContent(as(free - 1));
+  row->OnClick();
+  EXPECT_EQ(BattleSystem::Towers.size(), towers + 1) << "lighter: a tower to drag";
+  EXPECT_TRUE(row->isSelect);
 }
 
 }  // namespace
