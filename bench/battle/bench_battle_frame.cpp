@@ -3,6 +3,7 @@
 // checks, the UI layout (no drawing). A saved layout of towers stands on the board and the
 // monsters of a wave are kept at the count given (new ones enter as others die or arrive).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,8 @@ struct Board {
     Global::InitSpriteAtlases();
 
     // The player's records: every tower kind at level 1, a layout of `towerCount` one-cell
-    // towers in two rows over the right half, the main base at level 1, level 3 to play.
+    // towers in two rows over the right half (three rows past 40, so that 60 fit in its 20
+    // columns), the main base at level 1, level 3 to play.
     PlayerData::MainBaseLevel = 1;
     PlayerData::Custom = PlayerData::CurrentCustom = 3;
     PlayerData::GuideStep = 16;
@@ -97,20 +99,24 @@ struct Board {
       t->SetTowerLevel(1);
       PlayerSystem::TowerDatas.push_back(t);
     }
+    const int rows = towerCount > 40 ? 3 : 2;
     int placed = 0;
-    for (const auto& t : PlayerSystem::TowerDatas) {
-      if (placed == towerCount) break;
-      if (!t->Reference || t->Reference->box_type() != 1) continue;
-      for (int k = 0; k < towerCount && placed < towerCount; ++k) {
-        auto e = std::make_shared<EmbattleTowerData>();
-        e->TowerId = t->TowerId;
-        e->TowerIndex = placed;
-        e->Direction = Define::Direction::Up;
-        e->PositionX = static_cast<float>(400 + 40 * (placed / 2));
-        e->PositionY = static_cast<float>(40 * (placed % 2));
-        PlayerSystem::EmbattleTowerDatas.push_back(e);
-        ++placed;
-        if (placed % 4 == 0) break;  // a few kinds side by side
+    // Round the kinds again when they run out before the count.
+    for (int pass = 0; pass < towerCount && placed < towerCount; ++pass) {
+      for (const auto& t : PlayerSystem::TowerDatas) {
+        if (placed == towerCount) break;
+        if (!t->Reference || t->Reference->box_type() != 1) continue;
+        for (int k = 0; k < towerCount && placed < towerCount; ++k) {
+          auto e = std::make_shared<EmbattleTowerData>();
+          e->TowerId = t->TowerId;
+          e->TowerIndex = placed;
+          e->Direction = Define::Direction::Up;
+          e->PositionX = static_cast<float>(400 + 40 * (placed / rows));
+          e->PositionY = static_cast<float>(40 * (placed % rows));
+          PlayerSystem::EmbattleTowerDatas.push_back(e);
+          ++placed;
+          if (placed % 4 == 0) break;  // a few kinds side by side
+        }
       }
     }
 
@@ -156,8 +162,12 @@ void BM_BattleFrame(benchmark::State& state) {
   }
   state.counters["towers"] = static_cast<double>(BattleSystem::Towers.size());
   state.counters["monsters"] = static_cast<double>(MonsterSystem::Monsters.size());
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  state.counters["peak_rss_kb"] = static_cast<double>(u.ru_maxrss);
 }
-BENCHMARK(BM_BattleFrame)->Args({20, 12})->Args({100, 24})->Unit(benchmark::kMicrosecond);
+// The last case is the target's: the monster pool full and 60 towers.
+BENCHMARK(BM_BattleFrame)->Args({20, 12})->Args({100, 24})->Args({100, 60})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
