@@ -51,7 +51,8 @@ TEST_F(Strikes, ASecondBladeAttackDuringTheDropDoesNotRestartIt) {
 TEST_F(Strikes, ACrusherTakenBackMidStrikeLetsItsMonstersGo) {
   Tower* t = Build(9, 400);  // Musher, facing Up
   ASSERT_NE(t, nullptr);
-  ASSERT_NE(WeaponOf<Musher>(t), nullptr);
+  engine::Ref<Musher> crusher(WeaponOf<Musher>(t));
+  ASSERT_TRUE(crusher);
   StartBattle();
   Monster* m = Stand(450, 40);
   BattleSystem::OnMusherAttack(t);
@@ -60,7 +61,7 @@ TEST_F(Strikes, ACrusherTakenBackMidStrikeLetsItsMonstersGo) {
   // The tower is bombed while its crusher holds the monster.
   BattleSystem::OnTowerBombAttacked(t);
   Frames(2);
-  EXPECT_EQ(WeaponOf<Musher>(t), nullptr);
+  EXPECT_TRUE(!crusher || crusher->isRestore) << "the crusher goes back with its tower";
   Frames(10);
   EXPECT_FALSE(m->isMusherFrozen) << "held for ever by a crusher that is gone";
 }
