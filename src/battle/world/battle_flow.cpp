@@ -11,7 +11,9 @@
 #include "engine/log/log.h"
 #include "framework/core/hooks.h"
 #include "framework/core/mdebug.h"
+#include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
+#include "screens/result/settlement_panel.h"
 
 // ---- Start -------------------------------------------------------------------------------
 
@@ -185,18 +187,23 @@ void BattlePanel::PlayerSystem_EventRefreshMainBaseHp(int hp) {
   SetHpBar(full > 0 ? static_cast<float>(PlayerData::MainBaseHp) / static_cast<float>(full) : 0.0f);
   if (PlayerData::MainBaseHp <= 0 && !isSettlement) {
     isSettlement = true;
-    if (ShowSettlementPanel) ShowSettlementPanel({false, Define::Battle::PVE});
+    ShowResult({false, Define::Battle::PVE});
   }
 }
 
 // ---- Results -----------------------------------------------------------------------------
 
+void BattlePanel::ShowResult(const PanelArgs& args) {
+  UIManager::ShowPanel<SettlementPanel>(Define::UILayer::UI, args);
+  if (ShowSettlementPanel) ShowSettlementPanel(args);
+}
+
 void BattlePanel::PlayerSystem_EventRefreshPVESettlement(const std::shared_ptr<const proto::S2CPVESettlement>& s) {
-  if (ShowSettlementPanel) ShowSettlementPanel({true, Define::Battle::PVE, s});
+  ShowResult({true, Define::Battle::PVE, s});
 }
 
 void BattlePanel::PlayerSystem_EventRefreshPVPSettlement(const std::shared_ptr<const proto::S2CPVPSettlement>& s) {
-  if (ShowSettlementPanel) ShowSettlementPanel({s && s->is_victory(), Define::Battle::PVP, s});
+  ShowResult({s && s->is_victory(), Define::Battle::PVP, s});
 }
 
 void BattlePanel::PlayerSystem_EventMatching() { BattleSystem::Battle = Define::Battle::PVP; }

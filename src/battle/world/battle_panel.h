@@ -33,9 +33,11 @@ class BattlePanel : public UIPanelBehaviour {
  public:
   BattlePanel();
 
-  // The result screen, until its panel exists: called with [victory, mode] or
-  // [victory, mode, reply]. Unset: nothing shows.
+  // Told every result the panel shows on the result screen, [victory, mode] or
+  // [victory, mode, reply], after the screen took it (tests watch the results through it).
   static inline std::function<void(const PanelArgs&)> ShowSettlementPanel;
+  // The result screen with `args`, then the watcher above.
+  void ShowResult(const PanelArgs& args);
 
   // ---- Layers ----------------------------------------------------------------------------
   engine::Node* towers = nullptr;
