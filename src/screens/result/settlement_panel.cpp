@@ -105,8 +105,10 @@ void SettlementPanel::OnShow(const PanelArgs& args) {
       SetText(monsterTitle, "");
       HideDeadMonsters();
       SetShown(monsters, false);
-      if (SDKManager* sdk = SDKManager::GetInstance())
-        sdk->SetAnalytics(SDKManager::CustomResultEvent(PlayerData::CurrentCustom, true));
+      // The reply has already moved the current level on to the next one; the event names the
+      // level that was won.
+      const int level = reply && reply->has_current_custom() ? reply->current_custom() : PlayerData::CurrentCustom;
+      if (SDKManager* sdk = SDKManager::GetInstance()) sdk->SetAnalytics(SDKManager::CustomResultEvent(level, true));
     }
     Global::SetSprite(banner, Define::SpriteAtlas::Settlement, "victorybanner", true);
     Global::SetSprite(title, Define::SpriteAtlas::Settlement, "victory", true);
