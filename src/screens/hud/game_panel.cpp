@@ -1,5 +1,7 @@
 #include "screens/hud/game_panel.h"
 
+#include "screens/door/door_panel.h"
+
 #include <string>
 
 #include "battle/factory/yield_factories.h"
@@ -19,6 +21,7 @@
 #include "framework/services/sound_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
+#include "screens/door/door_panel.h"
 #include "screens/hud/pvp_monster_list_item.h"
 #include "screens/hud/tower_info.h"
 #include "screens/hud/tower_list_item.h"
@@ -182,7 +185,7 @@ void GamePanel::OnShow(const PanelArgs&) {
   SetEmbattle();
   SetButtons();
 
-  if (ShowDoorPanel) ShowDoorPanel();
+  UIManager::ShowPanel<DoorPanel>(Define::UILayer::Top);
 
   switch (PlayerData::GuideStep) {
     case Define::GuideStep::ClickTower: Invoke("ShowClickTowerGuide", 0.5, [this] { ShowClickTowerGuide(); }); break;

@@ -26,10 +26,6 @@ class PVPMonsterListItem;
 
 class GamePanel : public UIPanelBehaviour {
  public:
-  // The door transition, until its panel exists: shown on the "Top" layer when the HUD shows.
-  // Unset: nothing shows.
-  static inline std::function<void()> ShowDoorPanel;
-
   // ---- State -----------------------------------------------------------------------------
   std::vector<TowerListItem*> towerItemList;
   std::vector<PVPMonsterListItem*> pvpMonsterList;

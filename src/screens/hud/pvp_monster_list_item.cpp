@@ -13,6 +13,7 @@ constexpr const char* kOwner = "PVPMonsterListItem";
 void PVPMonsterListItem::OnAwake() {
   icon = screenparts::Child<engine::ui::Image>(t, "Icon", kOwner);
   countText = screenparts::Child<engine::ui::Text>(t, "Count", kOwner);
+  BindLaunch();
 }
 
 void PVPMonsterListItem::SetContent(std::shared_ptr<PVPMonsterData> data) {
