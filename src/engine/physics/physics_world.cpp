@@ -181,10 +181,19 @@ void PhysicsWorld::Deliver(Call call, const Ref<BoxCollider2D>& self_ref, const 
   if (call != Call::Exit && (!other || !self->IsActiveAndEnabled() || !other->IsActiveAndEnabled())) return;
   Node* node = self->GetNode();
   Contact2D contact{self, other, other ? other->GetNode() : nullptr, trigger};
-  const auto components = node->Components();
-  for (const auto& comp : components) {
+  // The handlers are kept alive and in order while one of them adds or removes components.
+  std::vector<std::pair<std::shared_ptr<Component>, ContactHandler*>> handlers;
+  for (const auto& comp : node->Components()) {
+    if (!comp) continue;
+    const std::type_info* type = &typeid(*comp);
+    auto known = handlerTypes_.find(type);
+    if (known != handlerTypes_.end() && !known->second) continue;
     auto* handler = dynamic_cast<ContactHandler*>(comp.get());
-    if (!handler || !comp->IsActiveAndEnabled()) continue;
+    if (known == handlerTypes_.end()) handlerTypes_.emplace(type, handler != nullptr);
+    if (handler) handlers.emplace_back(comp, handler);
+  }
+  for (const auto& [comp, handler] : handlers) {
+    if (!comp->IsActiveAndEnabled()) continue;
     switch (call) {
       case Call::Enter: SafeCall("contact enter", comp.get(), [&] { handler->OnContactEnter(contact); }); break;
       case Call::Stay: SafeCall("contact stay", comp.get(), [&] { handler->OnContactStay(contact); }); break;

@@ -2,6 +2,8 @@
 #include <bitset>
 #include <map>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,9 @@ class PhysicsWorld {
   std::map<std::pair<const BoxCollider2D*, const BoxCollider2D*>, Touch> touching_;
   double accumulator_ = 0;
   std::int64_t steps_ = 0;
+  // Whether components of a dynamic type are contact handlers, found once per type: the
+  // cross-cast is most of a delivery's cost and most components are not handlers.
+  std::unordered_map<const std::type_info*, bool> handlerTypes_;
 };
 
 }  // namespace engine::physics

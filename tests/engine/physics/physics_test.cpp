@@ -158,6 +158,35 @@ TEST_F(PhysicsTest, DisablingOrDestroyingEndsContacts) {
   EXPECT_EQ(Rec(other)->enters, 0);
 }
 
+// The delivery remembers per component type whether it handles contacts: handlers added
+// later, second handlers on a node and disabled ones must still be told apart.
+TEST_F(PhysicsTest, EveryEnabledHandlerOnANodeHearsAlsoOnesAddedLater) {
+  struct Plain : Component {};
+  Node* a = Box("a", {0, 0}, {10, 10}, true);
+  a->AddComponent<Plain>();
+  auto* second = a->AddComponent<Recorder>();
+  auto* off = a->AddComponent<Recorder>();
+  off->SetEnabled(false);
+  Node* b = Box("b", {100, 0}, {10, 10}, false);
+  engine_.StepFrames(2);
+  b->SetLocalPosition({0, 0, 0});
+  engine_.StepFrames(2);
+  EXPECT_EQ(Rec(a)->enters, 1);
+  EXPECT_EQ(second->enters, 1);
+  EXPECT_EQ(off->enters, 0);
+  // A node that had only a plain component and a collider gains a handler between contacts.
+  Node* c = Node::Create("c");
+  c->AddComponent<BoxCollider2D>()->SetSize({10, 10});
+  c->AddComponent<Plain>();
+  engine_.StepFrames(2);
+  auto* late = c->AddComponent<Recorder>();
+  c->GetComponent<BoxCollider2D>()->SetEnabled(false);
+  engine_.StepFrames(2);
+  c->GetComponent<BoxCollider2D>()->SetEnabled(true);
+  engine_.StepFrames(2);
+  EXPECT_EQ(late->enters, 2);  // a and b
+}
+
 TEST_F(PhysicsTest, AThrowingHandlerEndsOnlyItself) {
   Node* a = Box("a", {0, 0}, {10, 10}, true);
   Node* b = Box("b", {0, 0}, {10, 10}, false);
