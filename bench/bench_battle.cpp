@@ -83,9 +83,21 @@ class Battle {
     BattleSystem::Towers.clear();
   }
 
-  // Monsters that reached the base or were used up are replaced, so the pool stays full.
+  // Monsters that reached the base or were used up are replaced by their kind, so the pool
+  // stays full and the mix stays what it was.
   void TopUp() {
-    for (int i = static_cast<int>(MonsterSystem::Monsters.size()); i < kMonsters; ++i) Spawn(spawned);
+    if (static_cast<int>(MonsterSystem::Monsters.size()) >= kMonsters) return;
+    std::vector<int> have(rows.size(), 0);
+    for (const auto& r : MonsterSystem::Monsters)
+      if (const Monster* m = r.Get())
+        for (std::size_t k = 0; k < rows.size(); ++k)
+          if (m->pveMonsterReference == rows[k]) {
+            ++have[k];
+            break;
+          }
+    const int each = kMonsters / static_cast<int>(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      for (int n = have[k]; n < each; ++n) Spawn(static_cast<int>(k));
   }
 
   engine::Engine e;

@@ -12,7 +12,9 @@
 #include "battle/hubs/monster_system.h"
 #include "battle/path/route.h"
 #include "battle/tower/tower.h"
+#include "engine/core/engine.h"
 #include "engine/physics/box_collider2d.h"
+#include "engine/physics/physics_world.h"
 #include "engine/time/clock.h"
 #include "engine/tween/node_tweens.h"
 #include "engine/ui/graphic.h"
@@ -493,6 +495,11 @@ void Monster::OnAwake() {
   ice = t->Find("Ice");
   hit = t->Find("Hit");
   bomb = t->Find("Bomb");
+  // Monsters only react to weapons: two monsters touching is no contact at all, which spares
+  // the physics a pair for every two monsters walking together.
+  t->SetLayer(Define::Layer::Monster);
+  if (engine::Engine* eng = GetEngine())
+    engine::physics::PhysicsWorld::Of(*eng).SetLayerCollision(Define::Layer::Monster, Define::Layer::Monster, false);
   boxCollider = t->GetComponent<engine::physics::BoxCollider2D>();
   if (!boxCollider) boxCollider = t->AddComponent<engine::physics::BoxCollider2D>();
   // Contacts only: the weapons' colliders pass through monsters.

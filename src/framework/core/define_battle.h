@@ -41,6 +41,8 @@ inline constexpr const char* Bomb = "Bomb";
 
 // Physics layers.
 namespace Layer {
+// Monsters; pairs of monsters make no contacts.
+inline constexpr int Monster = 8;
 inline constexpr int Bullet = 9;
 inline constexpr int Guillotine = 10;
 }  // namespace Layer

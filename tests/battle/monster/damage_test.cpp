@@ -405,6 +405,29 @@ INSTANTIATE_TEST_SUITE_P(Table, Blades,
                                            BladeCase{"PassableTower", true, false, 40, true, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A handler beside a monster that counts every contact its node gets.
+class ContactCounter : public engine::Component, public engine::physics::ContactHandler {
+ public:
+  int enters = 0, stays = 0;
+  void OnContactEnter(const engine::physics::Contact2D&) override { ++enters; }
+  void OnContactStay(const engine::physics::Contact2D&) override { ++stays; }
+};
+
+TEST_F(Damage, MonstersStandingTogetherMakeNoContacts) {
+  Monster* a = Standing();
+  Monster* b = Standing();
+  ASSERT_EQ(At(a), At(b));
+  auto* counter = a->GetNode()->AddComponent<ContactCounter>();
+  Frames(10);
+  EXPECT_EQ(counter->enters + counter->stays, 0);
+  EXPECT_EQ(a->GetNode()->Layer(), Define::Layer::Monster);
+  // A bullet still touches them.
+  MakeBullet(PlaceTower(support::TowerRow(TT::Arrow, 1, 10), 20, 10), At(a));
+  Frames(1);
+  EXPECT_EQ(counter->enters, 1);
+  EXPECT_EQ(b->currentHp, 90);
+}
+
 TEST_F(Damage, NothingHappensOnceTheBattleIsSettled) {
   Monster* m = Standing();
   BattleSystem::IsSettlement = true;
