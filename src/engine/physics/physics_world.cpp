@@ -185,14 +185,17 @@ void PhysicsWorld::Deliver(Call call, const Ref<BoxCollider2D>& self_ref, const 
   std::vector<std::pair<std::shared_ptr<Component>, ContactHandler*>> handlers;
   for (const auto& comp : node->Components()) {
     if (!comp) continue;
-    const std::type_info* type = &typeid(*comp);
+    const Component& object = *comp;
+    const std::type_info* type = &typeid(object);
     auto known = handlerTypes_.find(type);
     if (known != handlerTypes_.end() && !known->second) continue;
     auto* handler = dynamic_cast<ContactHandler*>(comp.get());
     if (known == handlerTypes_.end()) handlerTypes_.emplace(type, handler != nullptr);
     if (handler) handlers.emplace_back(comp, handler);
   }
-  for (const auto& [comp, handler] : handlers) {
+  for (const auto& entry : handlers) {
+    const auto& comp = entry.first;
+    ContactHandler* handler = entry.second;
     if (!comp->IsActiveAndEnabled()) continue;
     switch (call) {
       case Call::Enter: SafeCall("contact enter", comp.get(), [&] { handler->OnContactEnter(contact); }); break;
