@@ -18,7 +18,6 @@
 #include "screens/hud/tower_list_item.h"
 
 namespace {
-constexpr float kSlide = 0.25f;
 constexpr float kOffscreen = 150;
 constexpr int kCountdown = 300;  // seconds of a battle
 constexpr float kButtonsOut = -500;
