@@ -20,6 +20,7 @@
 #include "screens/building/building_state.h"
 #include "screens/building/screen_children.h"
 #include "screens/building/speedup_price.h"
+#include "screens/common/row_list.h"
 #include "screens/training/monster_list_item.h"
 #include "screens/training/train_monster_panel.h"
 
@@ -248,34 +249,9 @@ void BaseLevelPanel::ShowUnlockedTowers(const std::string& unlockTower) {
 }
 
 void BaseLevelPanel::ShowMonsters() {
-  std::size_t j = 0;
-  const auto& datas = MonsterSystem::PVPMonsterDatas;
-  for (std::size_t i = 0; i < datas.size(); ++i) {
-    const auto& data = datas[i];
-    if (!data || data->MonsterCount <= 0) continue;
-    if (j < monsterList.size()) {
-      monsterList[j]->SetContent(*data);
-      monsterList[j]->node().SetActive(true);
-    } else if (monstersContent) {
-      engine::Node* row = Global::CreateUI(Define::UI::MonsterListItem, monstersContent);
-      if (!row) {
-        MDebug::LogError("BaseLevelPanel: CreateUI failed: MonsterListItem");
-        break;
-      }
-      row->SetName(std::to_string(i));
-      row->SetLocalPosition({0, 0, 0});
-      row->SetLocalRotation(0);
-      row->SetLocalScale(engine::Vec3::One());
-      auto* item = row->GetComponent<MonsterListItem>();
-      if (!item) item = row->AddComponent<MonsterListItem>();
-      item->SetContent(*data);
-      monsterList.push_back(item);
-    } else {
-      break;
-    }
-    ++j;
-  }
-  for (; j < monsterList.size(); ++j) monsterList[j]->node().SetActive(false);
+  screens::ShowRows(monsterList, {kOwner, Define::UI::MonsterListItem, monstersContent},
+                    MonsterSystem::PVPMonsterDatas, [](const auto& data) { return data && data->MonsterCount > 0; },
+                    [](MonsterListItem& row, const auto& data) { row.SetContent(*data); });
   if (!PlayerData::MonsterTowerGuide) Hooks::Call(Hooks::ShowGuidePanel, Define::GuideType::MonsterTowerGuide);
 }
 

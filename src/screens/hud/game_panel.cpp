@@ -13,7 +13,6 @@
 #include "engine/tween/node_tweens.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "framework/content/asset_loader.h"
 #include "framework/content/global_pools.h"
 #include "framework/core/global.h"
 #include "framework/core/hooks.h"
@@ -21,6 +20,7 @@
 #include "framework/services/sound_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
+#include "screens/common/row_list.h"
 #include "screens/door/door_panel.h"
 #include "screens/hud/pvp_monster_list_item.h"
 #include "screens/hud/tower_info.h"
@@ -56,24 +56,6 @@ void SetShown(engine::Node* n, bool on) {
   if (n) n->SetActive(on);
 }
 
-// Makes (or reuses) row `index` of a list from its template under `content`.
-template <class Row>
-Row* MakeRow(const char* templateName, engine::Node* content, const std::string& name) {
-  if (!content) return nullptr;
-  const auto tpl = AssetLoader::GetUIAsset(AssetLoader::GetUIPath(templateName));
-  engine::Node* made = tpl ? Global::CreateUI(templateName, content) : nullptr;
-  if (!made) {
-    engine::log::Error(std::string(kOwner) + ": no " + templateName + " template");
-    return nullptr;
-  }
-  made->SetName(name);
-  made->SetLocalPosition({0, 0, 0});
-  made->SetLocalRotation(0);
-  made->SetLocalScale({1, 1, 1});
-  Row* row = made->GetComponent<Row>();
-  if (!row) row = made->AddComponent<Row>();
-  return row;
-}
 }  // namespace
 
 void GamePanel::OnAwake() {
@@ -339,22 +321,8 @@ void GamePanel::SetEmbattle() {
 }
 
 void GamePanel::FillPVPMonsters() {
-  std::size_t next = 0;
-  const auto& datas = MonsterSystem::PVPMonsterDatas;
-  for (std::size_t i = 0; i < datas.size(); ++i) {
-    if (!datas[i] || datas[i]->MonsterCount <= 0) continue;
-    if (next < pvpMonsterList.size()) {
-      pvpMonsterList[next]->SetContent(datas[i]);
-      SetShown(pvpMonsterList[next]->GetNode(), true);
-    } else {
-      auto* row = MakeRow<PVPMonsterListItem>("PVPMonsterListItem", pvpMonsterContent, std::to_string(i));
-      if (!row) break;
-      row->SetContent(datas[i]);
-      pvpMonsterList.push_back(row);
-    }
-    ++next;
-  }
-  for (std::size_t i = next; i < pvpMonsterList.size(); ++i) SetShown(pvpMonsterList[i]->GetNode(), false);
+  screens::ShowRows(pvpMonsterList, {kOwner, Define::UI::PVPMonsterListItem, pvpMonsterContent},
+                    MonsterSystem::PVPMonsterDatas, [](const auto& data) { return data && data->MonsterCount > 0; });
 }
 
 // ---- Texts -------------------------------------------------------------------------------
@@ -406,18 +374,7 @@ void GamePanel::ShowTowers() {
 }
 
 void GamePanel::SetTowers(const std::vector<std::shared_ptr<TowerData>>& datas) {
-  for (std::size_t i = 0; i < datas.size(); ++i) {
-    if (i < towerItemList.size()) {
-      towerItemList[i]->SetContent(datas[i]);
-      SetShown(towerItemList[i]->GetNode(), true);
-      continue;
-    }
-    auto* row = MakeRow<TowerListItem>("TowerListItem", towerContent, std::to_string(i));
-    if (!row) return;
-    row->SetContent(datas[i]);
-    towerItemList.push_back(row);
-  }
-  for (std::size_t i = datas.size(); i < towerItemList.size(); ++i) SetShown(towerItemList[i]->GetNode(), false);
+  screens::ShowRows(towerItemList, {kOwner, Define::UI::TowerListItem, towerContent}, datas);
 }
 
 engine::Node* GamePanel::FirstTowerRow() const {

@@ -10,6 +10,7 @@
 #include "framework/core/global.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
+#include "screens/common/row_list.h"
 #include "screens/levels/reward_panel.h"
 #include "screens/levels/panel_parts.h"
 
@@ -55,20 +56,7 @@ void CustomPanel::OnShow(const PanelArgs&) {
   for (auto* star : rewardStars) Global::SetSprite(star, Define::SpriteAtlas::Common, "smallstar", true);
   panelparts::SetText(title, Global::LanguageText(86));
 
-  const auto& list = PlayerSystem::ChapterDatas;
-  std::size_t i = 0;
-  for (; i < list.size(); ++i) {
-    if (i < chapters.size()) {
-      chapters[i]->SetContent(list[i]);
-      chapters[i]->node().SetActive(true);
-      continue;
-    }
-    auto* tab = panelparts::MakeRow<ChapterListItem>(Define::UI::ChapterListItem, chapterContent, static_cast<int>(i));
-    if (!tab) break;
-    tab->SetContent(list[i]);
-    chapters.push_back(tab);
-  }
-  for (std::size_t k = list.size(); k < chapters.size(); ++k) chapters[k]->node().SetActive(false);
+  screens::ShowRows(chapters, {kPanel, Define::UI::ChapterListItem, chapterContent}, PlayerSystem::ChapterDatas);
 
   PlayerSystem::OnSetCustoms(ChapterOf(PlayerData::CurrentCustom));
 }
@@ -82,19 +70,9 @@ void CustomPanel::PlayerSystem_EventSetCustoms(int c) {
 void CustomPanel::SetCustoms() {
   const auto list = PlayerSystem::GetCustomDatas(chapter);
   int got = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i]) got += list[i]->Star;
-    if (i < customs.size()) {
-      customs[i]->SetContent(list[i]);
-      customs[i]->node().SetActive(true);
-      continue;
-    }
-    auto* row = panelparts::MakeRow<CustomListItem>(Define::UI::CustomListItem, customContent, static_cast<int>(i));
-    if (!row) continue;
-    row->SetContent(list[i]);
-    customs.push_back(row);
-  }
-  for (std::size_t k = list.size(); k < customs.size(); ++k) customs[k]->node().SetActive(false);
+  for (const auto& custom : list)
+    if (custom) got += custom->Star;
+  screens::ShowRows(customs, {kPanel, Define::UI::CustomListItem, customContent}, list);
 
   const int most = 3 * static_cast<int>(list.size());
   panelparts::SetText(stars, std::to_string(got) + "/" + std::to_string(most));

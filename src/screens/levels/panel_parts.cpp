@@ -45,21 +45,4 @@ std::string NumberedText(int languageId, int number) {
   return text + " " + std::to_string(number);
 }
 
-engine::Node* NewRowNode(const std::string& templateName, engine::Node* container, int index) {
-  if (!container) return nullptr;
-  const std::string name = std::to_string(index);
-  auto asset = AssetLoader::GetUIAsset(AssetLoader::GetUIPath(templateName));
-  auto tpl = asset ? asset->As<engine::Node>() : nullptr;
-  if (!tpl) {
-    MDebug::LogError("CreateUI failed: " + templateName);
-    return nullptr;
-  }
-  engine::Node* n = engine::Instantiate(*tpl, container);
-  n->SetName(name);
-  n->SetLocalPosition({0, 0, 0});
-  n->SetLocalRotation(0);
-  n->SetLocalScale({1, 1, 1});
-  return n;
-}
-
 }  // namespace panelparts

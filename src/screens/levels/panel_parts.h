@@ -1,13 +1,11 @@
 #pragma once
 // Small pieces the level select and the PVP screens share: children found by path with a log
-// line when the template lacks them, buttons bound once, list rows made from their template or
-// reused, and the "{0}" number texts.
+// line when the template lacks them, buttons bound once, and the "{0}" number texts.
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/node.h"
-#include "framework/content/asset_loader.h"
 #include "framework/core/mdebug.h"
 
 namespace engine::ui {
@@ -38,19 +36,5 @@ void SetText(engine::ui::Text* text, const std::string& value);
 std::string NumberedText(int languageId, int number);
 // "{0}" replaced by `value` everywhere, nothing else touched.
 std::string FormatZero(std::string_view format, std::string_view value);
-
-// A new row for a list: a copy of the UI template `templateName` under `container`, named by
-// the decimal index, at local position zero, rotation zero and scale one, with its Row component
-// (added when the template has none). Null when the template is missing (logged). Lists keep
-// their rows and reuse them; they make one only past the rows they have.
-engine::Node* NewRowNode(const std::string& templateName, engine::Node* container, int index);
-
-template <class Row>
-Row* MakeRow(const std::string& templateName, engine::Node* container, int index) {
-  engine::Node* n = NewRowNode(templateName, container, index);
-  if (!n) return nullptr;
-  if (Row* r = n->GetComponent<Row>()) return r;
-  return n->AddComponent<Row>();
-}
 
 }  // namespace panelparts

@@ -12,6 +12,7 @@
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
 #include "player/server_time.h"
+#include "screens/common/row_list.h"
 #include "screens/levels/panel_parts.h"
 
 using panelparts::Child;
@@ -37,20 +38,7 @@ void ChallengedInfoPanel::OnAwake() {
 
 void ChallengedInfoPanel::OnShow(const PanelArgs&) {
   panelparts::SetText(title, Global::LanguageText(61));
-  const auto& list = PlayerSystem::ChallengedDatas;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i < challengeds.size()) {
-      challengeds[i]->SetContent(list[i]);
-      challengeds[i]->node().SetActive(true);
-      continue;
-    }
-    auto* row = panelparts::MakeRow<ChallengedInfoListItem>(Define::UI::ChallengedInfoListItem, content,
-                                                             static_cast<int>(i));
-    if (!row) break;
-    row->SetContent(list[i]);
-    challengeds.push_back(row);
-  }
-  for (std::size_t k = list.size(); k < challengeds.size(); ++k) challengeds[k]->node().SetActive(false);
+  screens::ShowRows(challengeds, {kPanel, Define::UI::ChallengedInfoListItem, content}, PlayerSystem::ChallengedDatas);
 }
 
 void ChallengedInfoPanel::OnCloseClick() { UIManager::ClosePanel<ChallengedInfoPanel>(Define::UILayer::UI); }

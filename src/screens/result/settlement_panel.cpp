@@ -12,6 +12,7 @@
 #include "framework/services/sdk_manager.h"
 #include "framework/services/sound_manager.h"
 #include "player/player_system.h"
+#include "screens/common/row_list.h"
 #include "screens/login/screen_parts.h"
 #include "screens/training/monster_list_item.h"
 
@@ -167,32 +168,9 @@ void SettlementPanel::ShowMonsterTitle() { SetText(monsterTitle, Global::Languag
 
 void SettlementPanel::ShowDeadMonsters() {
   SetShown(monsters, true);
-  std::size_t next = 0;
-  const auto& dead = MonsterSystem::DeadMonsterDatas;
-  for (std::size_t i = 0; i < dead.size(); ++i) {
-    const auto& entry = dead[i];
-    if (!entry || entry->MonsterCount <= 0) continue;
-    if (next < monsterList.size()) {
-      monsterList[next]->SetContent(*entry);
-      SetShown(monsterList[next]->GetNode(), true);
-    } else {
-      engine::Node* row = monsterContent ? Global::CreateUI(Define::UI::MonsterListItem, monsterContent) : nullptr;
-      if (!row) {
-        MDebug::LogError("SettlementPanel: CreateUI failed: MonsterListItem");
-        break;
-      }
-      row->SetName(std::to_string(i));
-      row->SetLocalPosition({0, 0, 0});
-      row->SetLocalRotation(0);
-      row->SetLocalScale(engine::Vec3::One());
-      auto* item = row->GetComponent<MonsterListItem>();
-      if (!item) item = row->AddComponent<MonsterListItem>();
-      item->SetContent(*entry);
-      monsterList.push_back(item);
-    }
-    ++next;
-  }
-  for (; next < monsterList.size(); ++next) SetShown(monsterList[next]->GetNode(), false);
+  screens::ShowRows(monsterList, {kPanel, Define::UI::MonsterListItem, monsterContent},
+                    MonsterSystem::DeadMonsterDatas, [](const auto& entry) { return entry && entry->MonsterCount > 0; },
+                    [](MonsterListItem& row, const auto& entry) { row.SetContent(*entry); });
 }
 
 void SettlementPanel::HideDeadMonsters() {

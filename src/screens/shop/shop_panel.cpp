@@ -6,11 +6,11 @@
 #include "engine/core/node.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
-#include "framework/content/asset_loader.h"
 #include "framework/core/global.h"
 #include "framework/services/sdk_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "player/player_system.h"
+#include "screens/common/row_list.h"
 #include "screens/login/screen_parts.h"
 #include "screens/shop/gain_fade.h"
 #include "screens/shop/shop_list_item.h"
@@ -43,30 +43,7 @@ void ShopPanel::OnShow(const PanelArgs&) {
   Global::SetSprite(diamond, "item", "diamond", false);
   Global::SetSprite(advertisementDiamond, "item", "diamond", false);
   ShowDiamond();
-  if (!content) return;
-  const auto& rows = GlobalConfig::shopList;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i < shopItems.size()) {
-      shopItems[i]->SetContent(rows[i]);
-      shopItems[i]->node().SetActive(true);
-      continue;
-    }
-    const auto tpl = AssetLoader::GetUIAsset(AssetLoader::GetUIPath("ShopListItem"));
-    engine::Node* made = tpl ? Global::CreateUI("ShopListItem", content) : nullptr;
-    if (!made) {
-      engine::log::Error("ShopPanel: no ShopListItem template");
-      return;
-    }
-    made->SetName(std::to_string(i));
-    made->SetLocalPosition({0, 0, 0});
-    made->SetLocalRotation(0);
-    made->SetLocalScale({1, 1, 1});
-    ShopListItem* item = made->GetComponent<ShopListItem>();
-    if (!item) item = made->AddComponent<ShopListItem>();
-    item->SetContent(rows[i]);
-    shopItems.push_back(item);
-  }
-  for (std::size_t i = rows.size(); i < shopItems.size(); ++i) shopItems[i]->node().SetActive(false);
+  screens::ShowRows(shopItems, {kOwner, Define::UI::ShopListItem, content}, GlobalConfig::shopList);
 }
 
 void ShopPanel::OnAdvertisementClick() {

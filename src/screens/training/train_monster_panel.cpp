@@ -19,6 +19,7 @@
 #include "screens/building/base_level_panel.h"
 #include "screens/building/screen_children.h"
 #include "screens/building/speedup_price.h"
+#include "screens/common/row_list.h"
 #include "screens/training/train_monster_list_item.h"
 #include "screens/training/training_monster_list_item.h"
 
@@ -93,32 +94,12 @@ void TrainMonsterPanel::SetContent() {
   long long weight = 0;
   long long price = 0;
   std::size_t slot = 0;
-  std::size_t j = 0;
   const auto& datas = MonsterSystem::PVPMonsterDatas;
-  for (std::size_t i = 0; i < datas.size(); ++i) {
-    const auto& data = datas[i];
+  screens::ShowRows(trainMonsters, {kOwner, Define::UI::TrainMonsterListItem, monstersContent}, datas,
+                    [](const auto& data) { return data != nullptr; });
+  for (const auto& data : datas) {
     if (!data) continue;
     if (data->Reference) weight += static_cast<long long>(data->Reference->weight()) * (data->MonsterCount + data->MonsterTrainCount);
-    if (j < trainMonsters.size()) {
-      trainMonsters[j]->SetContent(data);
-      trainMonsters[j]->node().SetActive(true);
-      ++j;
-    } else if (monstersContent) {
-      engine::Node* row = Global::CreateUI(Define::UI::TrainMonsterListItem, monstersContent);
-      if (row) {
-        row->SetName(std::to_string(i));
-        row->SetLocalPosition({0, 0, 0});
-        row->SetLocalRotation(0);
-        row->SetLocalScale(engine::Vec3::One());
-        auto* item = row->GetComponent<TrainMonsterListItem>();
-        if (!item) item = row->AddComponent<TrainMonsterListItem>();
-        item->SetContent(data);
-        trainMonsters.push_back(item);
-        ++j;
-      } else {
-        MDebug::LogError("TrainMonsterPanel: CreateUI failed: TrainMonsterListItem");
-      }
-    }
     if (data->MonsterTrainMarkup) {
       price += KindPrice(*data, now);
       // Three slots; a fourth kind in training is not shown in one.
@@ -126,7 +107,6 @@ void TrainMonsterPanel::SetContent() {
     }
   }
   for (; slot < trainingMonsters.size(); ++slot) trainingMonsters[slot]->node().SetActive(false);
-  for (; j < trainMonsters.size(); ++j) trainMonsters[j]->node().SetActive(false);
 
   const bool training = std::any_of(datas.begin(), datas.end(), [](const auto& d) { return d && d->MonsterTrainMarkup; });
   screens::SetActive(speedupButton, training);
