@@ -50,9 +50,10 @@ class BoardDriver : public engine::Component {
   }
 };
 
-inline GlobalConfig::Ref<proto::PVEMonsterReference> PveRow(proto::MonsterType kind, int spd = 80, int hp = 100,
-                                                            int atk = 7, int id = 1001) {
-  auto r = std::make_shared<proto::PVEMonsterReference>();
+// A monster row of either table (PVE or PVP) with what a monster reads of it.
+template <class Reference>
+GlobalConfig::Ref<Reference> MonsterRow(proto::MonsterType kind, int spd, int hp, int atk, int id) {
+  auto r = std::make_shared<Reference>();
   r->set_id(id);
   r->set_icon("monster" + std::to_string(static_cast<int>(kind)));
   r->set_etype(static_cast<int>(kind));
@@ -63,17 +64,14 @@ inline GlobalConfig::Ref<proto::PVEMonsterReference> PveRow(proto::MonsterType k
   return r;
 }
 
+inline GlobalConfig::Ref<proto::PVEMonsterReference> PveRow(proto::MonsterType kind, int spd = 80, int hp = 100,
+                                                            int atk = 7, int id = 1001) {
+  return MonsterRow<proto::PVEMonsterReference>(kind, spd, hp, atk, id);
+}
+
 inline GlobalConfig::Ref<proto::PVPMonsterReference> PvpRow(proto::MonsterType kind, int spd = 80, int hp = 100,
                                                             int atk = 7, int id = 2001) {
-  auto r = std::make_shared<proto::PVPMonsterReference>();
-  r->set_id(id);
-  r->set_icon("monster" + std::to_string(static_cast<int>(kind)));
-  r->set_etype(static_cast<int>(kind));
-  r->set_spd(spd);
-  r->set_hp(hp);
-  r->set_atk(atk);
-  r->set_fly_height(40);
-  return r;
+  return MonsterRow<proto::PVPMonsterReference>(kind, spd, hp, atk, id);
 }
 
 inline std::shared_ptr<proto::TowerReference> TowerRow(int towerType, int boxType = 1, int atk = 10) {
@@ -277,38 +275,33 @@ class MonsterBoard : public ::testing::Test {
   // A bullet of `tw` on layer 9 with a box collider, placed at `at`; its component does not
   // run (the weapons are not under test here), only its values are read.
   Bullet* MakeBullet(Tower* tw, engine::Vec3 at, Define::Direction d = Define::Direction::None, engine::Vec2 size = {10, 10}) {
-    engine::Node* n = engine::Node::Create("Bullet", monstersChild);
-    n->SetActive(false);
-    n->SetLayer(Define::Layer::Bullet);
-    n->SetLocalPosition(at);
-    auto* box = n->AddComponent<engine::physics::BoxCollider2D>();
-    box->SetSize(size);
-    box->SetTrigger(true);
-    Bullet* b = n->AddComponent<Bullet>();
-    b->SetEnabled(false);
-    b->Tower = tw;
-    b->TowerData = tw->TowerData;
-    b->Direction = d;
-    n->SetActive(true);
-    weapons.push_back(n);
-    return b;
+    return MakeWeapon<Bullet>("Bullet", Define::Layer::Bullet, tw, at, size, [d](Bullet& b) { b.Direction = d; });
   }
 
   Guillotine* MakeBlade(Tower* tw, engine::Vec3 at, engine::Vec2 size = {40, 10}) {
-    engine::Node* n = engine::Node::Create("Guillotine", monstersChild);
+    return MakeWeapon<Guillotine>("Guillotine", Define::Layer::Guillotine, tw, at, size);
+  }
+
+  // A weapon node of `tw` on `layer` with a trigger box of `size` at `at`, its component
+  // disabled; `set` fills what else it carries before the node is turned on.
+  template <class Weapon>
+  Weapon* MakeWeapon(const char* name, int layer, Tower* tw, engine::Vec3 at, engine::Vec2 size,
+                     const std::function<void(Weapon&)>& set = {}) {
+    engine::Node* n = engine::Node::Create(name, monstersChild);
     n->SetActive(false);
-    n->SetLayer(Define::Layer::Guillotine);
+    n->SetLayer(layer);
     n->SetLocalPosition(at);
     auto* box = n->AddComponent<engine::physics::BoxCollider2D>();
     box->SetSize(size);
     box->SetTrigger(true);
-    Guillotine* g = n->AddComponent<Guillotine>();
-    g->SetEnabled(false);
-    g->Tower = tw;
-    g->TowerData = tw->TowerData;
+    Weapon* w = n->AddComponent<Weapon>();
+    w->SetEnabled(false);
+    w->Tower = tw;
+    w->TowerData = tw->TowerData;
+    if (set) set(*w);
     n->SetActive(true);
     weapons.push_back(n);
-    return g;
+    return w;
   }
 
   // Takes every bullet and blade made so far off the board.
