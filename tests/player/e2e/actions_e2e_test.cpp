@@ -5,66 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "battle/hubs/monster_system.h"
 #include "data/tables/global_config.h"
-#include "engine/log/log.h"
-#include "engine/net/http.h"
 #include "framework/core/global.h"
-#include "framework/core/runtime_setting.h"
 #include "framework/popups/tip_panel.h"
-#include "game/game_server.h"
 #include "player/player_system.h"
 #include "protocol/http/http_game_network.h"
-#include "support/framework_harness.h"
-#include "support/loopback_server.h"
 #include "support/player_records.h"
-#include "support/player_state.h"
-#include "support/table_test_util.h"
+#include "support/server_world.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using PS = PlayerSystem;
 using P = PlayerData;
 using CT = proto::ConditionReference::ConditionType;
 
-class PlayerE2E : public fwtest::World {
+class PlayerE2E : public servertest::ServerWorld {
  protected:
   static constexpr const char* kAccount = "builder";
   static constexpr const char* kPassword = "pw-Never-Logged-7";
 
+  PlayerE2E() : ServerWorld("ramparts-player-e2e") {}
+
   void SetUp() override {
-    World::SetUp();
-    HttpGameNetwork::ResetForTests();
-    playertest::ResetPlayerState();
-    GlobalConfig::InitBin();
-    ASSERT_TRUE(GlobalConfig::AnalyzeBin(tabletest::ReadBytes(tabletest::BuiltReferenceData())));
-    engine::log::SetEnabled(true);
-    engine::log::SetSink([this](engine::log::Level, std::string_view line) { logs.emplace_back(line); });
-    Global::IsShowLog = true;
-    manager = MakeManager();
-
-    dir = fs::temp_directory_path() / ("ramparts-player-e2e-" + std::to_string(std::random_device{}()));
-    devserver::GameOptions o;
-    o.dataDir = dir;
-    o.referenceFile = tabletest::BuiltReferenceData();
-    serverLog = std::tmpfile();
-    o.logTo = serverLog;
-    Configure(o);
-    game = std::make_unique<devserver::GameServer>(o);
-    game->Mount(http.server());
-    http.Start();
-    RuntimeSetting::HttpGameServer = "http://127.0.0.1:" + std::to_string(http.port());
-
+    ServerWorld::SetUp();
+    if (HasFatalFailure()) return;
     PS::EventRefreshServerTime.Subscribe(this, [this](int64_t t) { serverTime = t; });
     PS::EventRegister.Subscribe(this, [this] { Saw("Register"); });
     PS::EventPlayerInfo.Subscribe(this, [this] { Saw("PlayerInfo"); });
@@ -114,10 +83,6 @@ class PlayerE2E : public fwtest::World {
   }
 
   void TearDown() override {
-    if (game) game->Stop();
-    http.Stop();
-    game.reset();
-    if (serverLog) std::fclose(serverLog);
     for (auto* e : {&PS::EventRegister, &PS::EventPlayerInfo, &PS::EventRefreshTrainMonster, &PS::EventRefreshResources,
                     &PS::EventGetCode, &PS::EventUpdatePassword, &PS::EventLevelupTower, &PS::EventTowerSpeedup,
                     &PS::EventMonsterSpeedup, &PS::EventKeepEmbattle, &PS::EventMatching, &PS::EventRefreshGuideStep,
@@ -134,29 +99,10 @@ class PlayerE2E : public fwtest::World {
     PS::EventBuildingSpeedup.UnsubscribeOwner(this);
     PS::EventRefreshYield.UnsubscribeOwner(this);
     PS::EventRefreshShopItem.UnsubscribeOwner(this);
-    HttpGameNetwork::ResetForTests();
-    playertest::ResetPlayerState();
-    RuntimeSetting::HttpGameServer.clear();
-    engine::log::SetSink(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    World::TearDown();
+    ServerWorld::TearDown();
   }
-
-  virtual void Configure(devserver::GameOptions&) {}
 
   void Saw(std::string e) { events.push_back(std::move(e)); }
-  bool Idle() { return !HttpGameNetwork::IsPosting() && HttpGameNetwork::msgBufList.empty(); }
-  // Frames until the queue is empty, with real time for the server while a request is out.
-  bool Settle(double seconds = 60) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until && !Idle()) {
-      for (int k = 0; k < 20 && engine::net::ActiveRequests() > 0; ++k) engine::net::PumpWait(1);
-      Frames(1);
-    }
-    Frames(2);
-    return Idle();
-  }
   // Sends, waits for the reply, and gives the events it raised.
   std::vector<std::string> Do(const std::function<void()>& send) {
     events.clear();
@@ -178,16 +124,10 @@ class PlayerE2E : public fwtest::World {
     ASSERT_EQ(Do([] { PS::SendLogin(kAccount, kPassword); }), std::vector<std::string>{"PlayerInfo"});
   }
 
-  fs::path dir;
-  std::FILE* serverLog = nullptr;
-  std::unique_ptr<devserver::GameServer> game;
-  testsupport::HttpServer http;
-  UIManager* manager = nullptr;
   int64_t serverTime = 0;
   int yieldGained = -1;
   int shopGained = -1;
   std::vector<std::string> events;
-  std::vector<std::string> logs;
 };
 
 TEST_F(PlayerE2E, UpgradeSpeedUpTrainCollectBuyEachReplyUpdatesTheRecords) {

@@ -3,18 +3,12 @@
 // from its store with its own libprotobuf classes), and a second login leaves one copy of it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "battle/hubs/monster_system.h"
 #include "data/tables/global_config.h"
-#include "engine/net/http.h"
-#include "framework/core/runtime_setting.h"
 #include "framework/core/singleton.h"
 #include "game/game_server.h"
 #include "game/pushes.h"
@@ -22,42 +16,24 @@
 #include "player/server_time.h"
 #include "protocol/http/http_game_network.h"
 #include "protocol/messages.h"
-#include "support/framework_harness.h"
-#include "support/loopback_server.h"
 #include "support/player_events.h"
 #include "support/player_state.h"
-#include "support/table_test_util.h"
+#include "support/server_world.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int64_t kServerNow = 1'767'225'600'000;  // the server's fixed clock: 2026-01-01
 constexpr const char* kPassword = "pw-Login-E2E-7";
 
 std::string Shown(int64_t ms) { return DateTime::FromUnixMilliseconds(ms).ToString(); }
 
-class LoginE2E : public fwtest::World {
+class LoginE2E : public servertest::ServerWorld {
  protected:
+  LoginE2E() : ServerWorld("ramparts-login-e2e") {}
+
   void SetUp() override {
-    World::SetUp();
-    HttpGameNetwork::ResetForTests();
-    playertest::ResetPlayerState();
-    GlobalConfig::InitBin();
-    ASSERT_TRUE(GlobalConfig::AnalyzeBin(tabletest::ReadBytes(tabletest::BuiltReferenceData())));
-    manager = MakeManager();
-
-    dir = fs::temp_directory_path() / ("ramparts-login-e2e-" + std::to_string(std::random_device{}()));
-    devserver::GameOptions o;
-    o.dataDir = dir;
-    o.referenceFile = tabletest::BuiltReferenceData();
-    o.clock = [] { return kServerNow; };
-    o.logTo = nullptr;
-    game = std::make_unique<devserver::GameServer>(o);
-    game->Mount(http.server());
-    http.Start();
-    RuntimeSetting::HttpGameServer = "http://127.0.0.1:" + std::to_string(http.port());
-
+    ServerWorld::SetUp();
+    if (HasFatalFailure()) return;
     clock = Singleton<ServerTime>::Instance();
     events = std::make_unique<playertest::EventRecorder>();
     ASSERT_NE(HttpGameNetwork::Create(), nullptr);  // its start registers the game's handlers
@@ -66,28 +42,10 @@ class LoginE2E : public fwtest::World {
   }
   void TearDown() override {
     events.reset();
-    if (game) game->Stop();
-    http.Stop();
-    game.reset();
-    HttpGameNetwork::ResetForTests();
-    RuntimeSetting::HttpGameServer.clear();
-    playertest::ResetPlayerState();
-    GlobalConfig::InitBin();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    World::TearDown();
+    ServerWorld::TearDown();
   }
+  void Configure(devserver::GameOptions& o) override { o.clock = [] { return kServerNow; }; }
 
-  bool Idle() { return !HttpGameNetwork::IsPosting() && HttpGameNetwork::msgBufList.empty(); }
-  bool RunUntil(const std::function<bool()>& done, double seconds = 60) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      for (int k = 0; k < 20 && engine::net::ActiveRequests() > 0; ++k) engine::net::PumpWait(1);
-      Frames(1);
-    }
-    return done();
-  }
   int Count(const std::string& name) const {
     int n = 0;
     for (const auto& e : events->names) n += e == name;
@@ -293,10 +251,6 @@ class LoginE2E : public fwtest::World {
     }
   }
 
-  fs::path dir;
-  std::unique_ptr<devserver::GameServer> game;
-  testsupport::HttpServer http;
-  UIManager* manager = nullptr;
   ServerTime* clock = nullptr;
   std::unique_ptr<playertest::EventRecorder> events;
 };

@@ -3,32 +3,23 @@
 // whole run's log without a password or a session id.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "data/tables/global_config.h"
-#include "engine/log/log.h"
 #include "engine/net/http.h"
-#include "framework/core/global.h"
 #include "framework/core/runtime_setting.h"
 #include "game/game_server.h"
 #include "player/player_system.h"
 #include "protocol/http/http_game_network.h"
 #include "protocol/messages.h"
-#include "support/framework_harness.h"
 #include "support/loopback_server.h"
 #include "support/self_signed.h"
+#include "support/server_world.h"
 #include "support/table_test_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // What one handled record looked like from the client's side.
@@ -39,31 +30,15 @@ struct Seen {
   Bytes body;
 };
 
-class TransportE2E : public fwtest::World {
+class TransportE2E : public servertest::ServerWorld {
  protected:
   static constexpr const char* kPassword = "pw-Very-Secret-42";
 
+  TransportE2E() : ServerWorld("ramparts-transport-e2e") {}
+
   void SetUp() override {
-    World::SetUp();
-    HttpGameNetwork::ResetForTests();
-    GlobalConfig::InitBin();
-    ASSERT_TRUE(GlobalConfig::AnalyzeBin(tabletest::ReadBytes(tabletest::BuiltReferenceData())));
-    engine::log::SetEnabled(true);
-    engine::log::SetSink([this](engine::log::Level, std::string_view line) { logs.emplace_back(line); });
-    Global::IsShowLog = true;
-    manager = MakeManager();
-
-    dir = fs::temp_directory_path() / ("ramparts-transport-e2e-" + std::to_string(std::random_device{}()));
-    devserver::GameOptions o;
-    o.dataDir = dir;
-    o.referenceFile = tabletest::BuiltReferenceData();
-    serverLog = std::tmpfile();
-    o.logTo = serverLog;
-    game = std::make_unique<devserver::GameServer>(o);
-    game->Mount(http.server());
-    http.Start();
-    RuntimeSetting::HttpGameServer = "http://127.0.0.1:" + std::to_string(http.port());
-
+    ServerWorld::SetUp();
+    if (HasFatalFailure()) return;
     PlayerSystem::EventRefreshServerTime.Subscribe(this, [this](int64_t t) { lastTime = t; });
     for (int id = 2; id <= 64; id += 2) {
       HttpGameNetwork::Register(id, [this](int32_t pid, const std::string& session, const Bytes& data, int32_t) {
@@ -75,36 +50,11 @@ class TransportE2E : public fwtest::World {
   }
 
   void TearDown() override {
-    if (game) game->Stop();
-    http.Stop();
-    game.reset();
-    if (serverLog) std::fclose(serverLog);
     engine::net::Settings().timeout_seconds = 15.0;
     PlayerSystem::EventRefreshServerTime.UnsubscribeOwner(this);
-    HttpGameNetwork::ResetForTests();
-    RuntimeSetting::HttpGameServer.clear();
-    engine::log::SetSink(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    World::TearDown();
+    ServerWorld::TearDown();
   }
 
-  bool Idle() { return !HttpGameNetwork::IsPosting() && HttpGameNetwork::msgBufList.empty(); }
-  // Frames until `done`, with real time for the server while a request is out.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 60) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      for (int k = 0; k < 20 && engine::net::ActiveRequests() > 0; ++k) engine::net::PumpWait(1);
-      Frames(1);
-    }
-    return done();
-  }
-  bool Settle() {
-    const bool idle = RunUntil([&] { return Idle(); });
-    Frames(2);  // panels shown or closed in the last frame settle
-    return idle;
-  }
   void Faults(const std::vector<std::string>& lines) {
     std::vector<devserver::Fault> list;
     for (const auto& l : lines) {
@@ -157,32 +107,10 @@ class TransportE2E : public fwtest::World {
     engine::Node* n = manager->Top ? manager->Top->FindChild(name) : nullptr;
     return n && n->ActiveSelf();
   }
-  bool Logged(std::string_view part) const {
-    for (const auto& l : logs)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
   size_t ServerRequests() { return game->Log().Entries().size(); }
 
-  // The server's own request lines.
-  std::string ServerLog() {
-    std::string text;
-    std::fflush(serverLog);
-    std::rewind(serverLog);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, serverLog)) > 0) text.append(buf, n);
-    return text;
-  }
-
-  fs::path dir;
-  std::FILE* serverLog = nullptr;
-  std::unique_ptr<devserver::GameServer> game;
-  testsupport::HttpServer http;
-  UIManager* manager = nullptr;
   int64_t lastTime = -1;
   std::vector<Seen> seen;
-  std::vector<std::string> logs;
 };
 
 const std::vector<int32_t> kLoginOrder{2, 14, 16, 26, 44, 52, 12};
