@@ -22,6 +22,7 @@
 #include "player/player_system.h"
 #include "screens/common/row_list.h"
 #include "screens/door/door_panel.h"
+#include "screens/hud/hud_timings.h"
 #include "screens/hud/pvp_monster_list_item.h"
 #include "screens/hud/tower_info.h"
 #include "screens/hud/tower_list_item.h"
@@ -35,10 +36,7 @@
 
 namespace {
 constexpr const char* kOwner = "GamePanel";
-constexpr float kSlide = 0.25f;        // counters, labels and the quit button
-constexpr float kButtonsSlide = 0.2f;  // "Mask/Buttons"
-constexpr float kOffscreen = 150;      // how far a hidden group sits above its place
-constexpr float kButtonsIn = 30, kButtonsOut = -500;
+using namespace hudtiming;
 
 engine::Node* Node(engine::Node* root, const char* path) {
   engine::Node* n = root ? root->Find(path) : nullptr;

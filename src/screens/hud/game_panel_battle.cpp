@@ -15,12 +15,11 @@
 #include "framework/services/sdk_manager.h"
 #include "player/player_system.h"
 #include "screens/hud/game_panel.h"
+#include "screens/hud/hud_timings.h"
 #include "screens/hud/tower_list_item.h"
 
 namespace {
-constexpr float kOffscreen = 150;
-constexpr int kCountdown = 300;  // seconds of a battle
-constexpr float kButtonsOut = -500;
+using namespace hudtiming;
 
 void SetText(engine::ui::Text* text, const std::string& s) {
   if (text) text->SetText(s);
@@ -174,10 +173,10 @@ engine::Routine GamePanel::ShakeScreen() {
   for (int i = 0; i < 3; ++i) {
     (void)unit(random);
     t->SetLocalRotation(3 * unit(random) - 1);
-    co_await engine::WaitSeconds{0.03};
+    co_await engine::WaitSeconds{kShakeTurn};
   }
   t->SetLocalRotation(0);
-  co_await engine::WaitSeconds{0.12};
+  co_await engine::WaitSeconds{kShakeRest};
 }
 
 // ---- Doors, boards and the tutorial ------------------------------------------------------

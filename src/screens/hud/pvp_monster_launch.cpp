@@ -12,6 +12,7 @@
 #include "framework/ui/event_trigger_listener.h"
 #include "engine/ui/graphic.h"
 #include "player/player_system.h"
+#include "screens/hud/hud_timings.h"
 
 void PVPMonsterListItem::BindLaunch() {
   auto* button = t->GetComponent<ButtonEffect>();
@@ -37,7 +38,7 @@ void PVPMonsterListItem::OnPVPMonsterClick() {
 
 void PVPMonsterListItem::OnDown(engine::Node*) {
   CancelInvoke("OnPVPMonsterClick");
-  InvokeRepeating("OnPVPMonsterClick", kHoldDelay, kHoldPeriod);
+  InvokeRepeating("OnPVPMonsterClick", hudtiming::kHoldDelay, hudtiming::kHoldPeriod);
 }
 
 void PVPMonsterListItem::OnUp(engine::Node*) { CancelInvoke("OnPVPMonsterClick"); }

@@ -22,9 +22,6 @@ class PVPMonsterListItem : public UIPanelBehaviour {
   void OnAwake() override;
   void SetContent(std::shared_ptr<PVPMonsterData> data);
 
-  // A held row queues its first monster this long after the press, then one more each period.
-  static constexpr double kHoldDelay = 0.5;
-  static constexpr double kHoldPeriod = 0.1;
   // One monster of this kind into the launch queue (tap and hold; pvp_monster_launch.cpp).
   void OnPVPMonsterClick();
   void OnDown(engine::Node* node);

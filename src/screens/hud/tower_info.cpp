@@ -15,6 +15,7 @@
 #include "player/player_system.h"
 #include "player/server_time.h"
 #include "screens/building/speedup_price.h"
+#include "screens/hud/hud_timings.h"
 #include "screens/login/screen_parts.h"
 
 namespace {
@@ -83,7 +84,7 @@ void TowerInfo::ScaleLevelupBack() {
   engine::Node* n = levelupImage ? levelupImage->GetNode() : nullptr;
   if (!n) return;
   const engine::Vec3 s = n->LocalScale();
-  if (s.x != 1 || s.y != 1 || s.z != 1) engine::tween::DOScale(n, 1.0f, 0.05f);
+  if (s.x != 1 || s.y != 1 || s.z != 1) engine::tween::DOScale(n, 1.0f, hudtiming::kLevelupBack);
 }
 
 void TowerInfo::SetContent(std::shared_ptr<TowerData> data) {
@@ -123,7 +124,7 @@ void TowerInfo::SetContent(std::shared_ptr<TowerData> data) {
     if (towerData->TowerLevelMarkup) {
       if (bar && !bar->ActiveSelf()) bar->SetActive(true);
       CancelInvoke("RefreshTime");
-      InvokeRepeating("RefreshTime", 0, 0.1, [this] { RefreshTime(); });
+      InvokeRepeating("RefreshTime", 0, hudtiming::kTimerRefresh, [this] { RefreshTime(); });
       SetShown(speedupButton, true);
       SetShown(levelup, false);
     } else {

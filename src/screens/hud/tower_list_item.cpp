@@ -11,6 +11,7 @@
 #include "player/player_system.h"
 #include "player/server_time.h"
 #include "screens/hud/game_panel.h"
+#include "screens/hud/hud_timings.h"
 #include "screens/hud/tower_info.h"
 #include "screens/login/screen_parts.h"
 
@@ -102,7 +103,7 @@ void TowerListItem::SetRefreshTime() {
   if (towerData && towerData->TowerLevelMarkup) {
     if (progressBar && !progressBar->GetNode()->ActiveSelf()) progressBar->GetNode()->SetActive(true);
     CancelInvoke("RefreshTime");
-    InvokeRepeating("RefreshTime", 0, 0.1, [this] { RefreshTime(); });
+    InvokeRepeating("RefreshTime", 0, hudtiming::kTimerRefresh, [this] { RefreshTime(); });
   } else {
     if (progressBar) progressBar->GetNode()->SetActive(false);
     CancelInvoke("RefreshTime");
