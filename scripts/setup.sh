@@ -14,7 +14,7 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libsodium-dev
   libprotobuf-dev protobuf-compiler
   librsvg2-dev libcairo2-dev
-  xvfb xauth
+  xvfb xauth x11-apps
 )
 
 missing=()
