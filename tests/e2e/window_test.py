@@ -22,11 +22,19 @@ import zlib
 SKIP = 77
 WIDTH, HEIGHT = 1280, 720
 
-# Login screen pixels (x, y from the top) and their colour as the software renderer draws them:
-# the backdrop's sky and ground, the panel, the login button. A window may draw through another
-# renderer, so each channel may differ by TOLERANCE.
+# Login screen pixels (x, y from the top) and their colour as the software renderer draws them
+# headless: the sky, the sun, the hills and the ground of the backdrop, the panel, an input field
+# and the two buttons. A window may draw through another renderer, so each channel may differ by
+# TOLERANCE.
 LOGIN_PIXELS = [
-    ((40, 40), (0, 0, 0)),
+    ((40, 40), (124, 200, 240)),
+    ((1080, 140), (255, 228, 92)),
+    ((640, 650), (106, 158, 58)),
+    ((60, 700), (85, 127, 46)),
+    ((340, 450), (61, 47, 39)),
+    ((700, 290), (247, 232, 198)),
+    ((400, 530), (108, 192, 74)),
+    ((680, 530), (242, 165, 49)),
 ]
 TOLERANCE = 24
 
