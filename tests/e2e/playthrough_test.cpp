@@ -4,7 +4,9 @@
 // Every screen on the way is written to <build>/playthrough/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/tower/tower.h"
@@ -14,6 +16,7 @@
 #include "screens/hud/game_panel.h"
 #include "screens/hud/pvp_monster_list_item.h"
 #include "screens/hud/tower_list_item.h"
+#include "framework/services/sound_manager.h"
 #include "screens/training/train_monster_list_item.h"
 #include "screens/training/train_monster_panel.h"
 #include "playthrough_fixture.h"
@@ -27,6 +30,9 @@ constexpr const char* kPassword = "Play-Through-7";
 // all that a level-1 main base's weight lets the player place, in front of the main base.
 const int kArrowTower = 101;
 const std::vector<float> kTowerX = {400, 800};
+// The raid: twenty swordsmen, what a level-2 monster tower holds, take a seeded opponent's base.
+const int kSwordsman = 201;
+const int kRaiders = 20;
 
 class Playthrough : public playthrough::Game {
  protected:
@@ -138,6 +144,165 @@ class Playthrough : public playthrough::Game {
     Seconds(1);
   }
 
+  // The monster tower from level 1 to 2 and finished at once for its diamond price: it holds
+  // twice the monsters then, as many as a raid on a seeded opponent needs.
+  void UpgradeMonsterTower() {
+    BattlePanel* world = World();
+    ASSERT_NE(world, nullptr);
+    engine::Node* building = world->GetNode()->FindInDescendants("MonsterTowerButton");
+    ASSERT_NE(building, nullptr);
+    ASSERT_TRUE(Drive().Click(building->Path())) << Drive().LastError();
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel"));
+    ASSERT_NO_FATAL_FAILURE(Shot("monster-tower"));
+    const int gold = PlayerData::Gold, diamonds = PlayerData::Diamond;
+    ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/LevelupButton"));
+    ASSERT_TRUE(PlayerData::MonsterTowerMarkup) << "the upgrade did not start: " << Toast();
+    EXPECT_LT(PlayerData::Gold, gold);
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel/SpeedupButton"));
+    Seconds(0.2);
+    EXPECT_EQ(Text("UI/BaseLevelPanel/SpeedupButton/Price"), "1");
+    ASSERT_NO_FATAL_FAILURE(Shot("monster-tower-upgrading"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/SpeedupButton"));
+    EXPECT_EQ(PlayerData::MonsterTowerLevel, 2);
+    EXPECT_FALSE(PlayerData::MonsterTowerMarkup);
+    EXPECT_EQ(PlayerData::Diamond, diamonds - 1);
+    EXPECT_TRUE(Shown("UI/BaseLevelPanel/LevelupButton"));
+    ASSERT_NO_FATAL_FAILURE(Shot("monster-tower-upgraded"));
+  }
+
+  // Gold and food for the training, each bought for ten diamonds.
+  void Shop() {
+    ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "ShopButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/ShopPanel"));
+    ASSERT_NO_FATAL_FAILURE(Shot("shop"));
+    const std::string rows = "UI/ShopPanel/Items/ScrollView/Viewport/Content/";
+    for (auto [row, what] : {std::pair{0, &PlayerData::Gold}, std::pair{2, &PlayerData::Food}}) {
+      const auto& offer = GlobalConfig::shopList.at(row);
+      const int before = *what, diamonds = PlayerData::Diamond;
+      ASSERT_NO_FATAL_FAILURE(Press(rows + std::to_string(row) + "/BuyButton"));
+      EXPECT_EQ(*what, before + offer->item_count()) << "offer " << offer->id();
+      EXPECT_EQ(PlayerData::Diamond, diamonds - offer->buy_item_count());
+      EXPECT_EQ(Text(rows + std::to_string(row) + "/AddItem").substr(0, 1), "+");
+    }
+    ASSERT_NO_FATAL_FAILURE(Shot("shop-bought"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/ShopPanel/CloseButton"));
+    EXPECT_FALSE(Shown("UI/ShopPanel"));
+  }
+
+  // From the monster tower's screen to its training screen: `count` swordsmen trained in
+  // batches of ten (the most one kind queues), each batch finished for diamonds.
+  void Train(int monsterId, int count) {
+    ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/MonsterTowerDescription/TrainButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/TrainMonsterPanel"));
+    EXPECT_FALSE(Shown("UI/BaseLevelPanel"));
+    ASSERT_NO_FATAL_FAILURE(Shot("training"));
+    auto* panel = Panel<TrainMonsterPanel>("UI/TrainMonsterPanel");
+    ASSERT_NE(panel, nullptr);
+    TrainMonsterListItem* row = nullptr;
+    for (TrainMonsterListItem* r : panel->trainMonsters)
+      if (r && r->pvpMonsterData && r->pvpMonsterData->MonsterId == monsterId) row = r;
+    ASSERT_NE(row, nullptr) << "no training row for monster " << monsterId;
+    const std::string path = row->GetNode()->Path().substr(std::string("Canvas/").size());
+    for (int trained = 0; trained < count;) {
+      const int batch = std::min(10, count - trained);
+      for (int i = 0; i < batch; ++i) ASSERT_NO_FATAL_FAILURE(Press(path));
+      EXPECT_EQ(row->pvpMonsterData->MonsterTrainCount, batch) << Toast();
+      ASSERT_NO_FATAL_FAILURE(Expect("UI/TrainMonsterPanel/SpeedupButton"));
+      if (trained == 0) {
+        ASSERT_NO_FATAL_FAILURE(Shot("training-queued"));
+      }
+      ASSERT_NO_FATAL_FAILURE(Press("UI/TrainMonsterPanel/SpeedupButton"));
+      trained += batch;
+      ASSERT_EQ(row->pvpMonsterData->MonsterCount, trained) << Toast();
+    }
+    ASSERT_NO_FATAL_FAILURE(Shot("trained"));
+    ASSERT_NO_FATAL_FAILURE(Press(path + "/InfoButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/MonsterInfoPanel"));
+    ASSERT_NO_FATAL_FAILURE(Shot("monster-info"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/MonsterInfoPanel/CloseButton"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/TrainMonsterPanel/CloseButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel")) << "closing the training goes back to the monster tower";
+    ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/CloseButton"));
+    EXPECT_FALSE(Shown("UI/BaseLevelPanel"));
+  }
+
+  // A match with a seeded opponent behind the door, every trained monster sent by holding its
+  // row, the opponent's main base taken.
+  void Raid(int monsterId) {
+    ASSERT_NO_FATAL_FAILURE(ExpectHome());
+    ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "PlunderStartButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/PlunderPanel"));
+    ASSERT_NO_FATAL_FAILURE(Shot("pvp"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/PlunderPanel/MatchingButton"));
+    ASSERT_TRUE(RunUntil([] { return BattleSystem::Battle == Define::Battle::PVP && Idle(); }, 30))
+        << "no match: " << Toast();
+    EXPECT_EQ(ChallengeData::ChallengedAccount.rfind("seed-", 0), 0u) << ChallengeData::ChallengedAccount;
+    Seconds(0.6);
+    ASSERT_NO_FATAL_FAILURE(Shot("pvp-door"));
+    ASSERT_NO_FATAL_FAILURE(Expect(std::string(kHud) + "ChallengeStartButton"));
+    Seconds(3);  // the door opens
+    EXPECT_FALSE(Shown("UI/PlunderPanel"));
+    ASSERT_NO_FATAL_FAILURE(Shot("raid-board"));
+    ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "ChallengeStartButton"));
+    ASSERT_TRUE(BattleSystem::IsStartGame);
+    PVPMonsterListItem* row = nullptr;
+    for (PVPMonsterListItem* r : Hud()->pvpMonsterList)
+      if (r && r->pvpMonsterData && r->pvpMonsterData->MonsterId == monsterId) row = r;
+    ASSERT_NE(row, nullptr) << "no row of monster " << monsterId << " in the PVP bar";
+    const int stock = row->count;
+    ASSERT_TRUE(Drive().Press(row->GetNode()->Path())) << Drive().LastError();
+    Seconds(0.5 + 0.1 * stock + 0.5);
+    ASSERT_TRUE(Drive().Release(row->GetNode()->Path())) << Drive().LastError();
+    EXPECT_EQ(row->count, 0) << "the held row sends its whole stock";
+    Seconds(8);
+    ASSERT_NO_FATAL_FAILURE(Shot("raid"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/SettlementPanel", 320));
+    ASSERT_TRUE(RunUntilIdle());
+    Seconds(0.5);
+    ASSERT_NO_FATAL_FAILURE(Shot("raid-victory"));
+    EXPECT_EQ(Sprite("UI/SettlementPanel/Title"), "victory") << "the raid was lost";
+    EXPECT_EQ(Received(ProtoID::C2SPVPSettlement), 1);
+    ASSERT_NO_FATAL_FAILURE(Press("UI/SettlementPanel/ConfirmButton"));
+    ASSERT_NO_FATAL_FAILURE(ExpectHome());
+    EXPECT_EQ(BattleSystem::Battle, Define::Battle::PVE);
+
+    ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "ChallengedInfoButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/ChallengedInfoPanel"));
+    const std::string first = "UI/ChallengedInfoPanel/Challengeds/ScrollView/Viewport/Content/0/";
+    EXPECT_EQ(Text(first + "End"), "胜利");
+    EXPECT_EQ(Text(first + "Account"), ChallengeData::ChallengedAccount);
+    ASSERT_NO_FATAL_FAILURE(Shot("attack-log"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/ChallengedInfoPanel/CloseButton"));
+  }
+
+  // Music and sound off in the settings, then log out and in again.
+  void SettingsAndLogOut() {
+    ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "SetupButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/SetupPanel"));
+    EXPECT_EQ(Sprite("UI/SetupPanel/MusicButton"), "greenbutton");
+    ASSERT_NO_FATAL_FAILURE(Shot("settings"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/SetupPanel/MusicButton"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/SetupPanel/SoundButton"));
+    EXPECT_EQ(Sprite("UI/SetupPanel/MusicButton"), "orangebutton");
+    EXPECT_EQ(Sprite("UI/SetupPanel/SoundButton"), "orangebutton");
+    EXPECT_FALSE(SoundManager::Instance->musicOn);
+    EXPECT_FALSE(SoundManager::Instance->soundOn);
+    ASSERT_NO_FATAL_FAILURE(Shot("settings-off"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/SetupPanel/LogoutButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/LoginPanel"));
+    canvasNode = nullptr;
+    EXPECT_EQ(Text("UI/LoginPanel/Account/AccountInput"), account) << "the login screen remembers the account";
+    ASSERT_NO_FATAL_FAILURE(Shot("logged-out"));
+    const int logins = Received(ProtoID::C2SLogin);
+    ASSERT_NO_FATAL_FAILURE(Press("UI/LoginPanel/LoginButton"));
+    ASSERT_TRUE(RunUntil([&] { return InGameScene(); }, 20)) << "the login did not load the game scene";
+    ASSERT_NO_FATAL_FAILURE(ExpectHome());
+    EXPECT_EQ(Received(ProtoID::C2SLogin), logins + 1);
+    EXPECT_EQ(PlayerData::MonsterTowerLevel, 2) << "the server kept the upgrade";
+    ASSERT_NO_FATAL_FAILURE(Shot("home-again"));
+  }
+
  private:
   void TearDown() override {
     PlayerSystem::EventPlayerInfo.UnsubscribeOwner(this);
@@ -157,6 +322,32 @@ TEST_F(Playthrough, ANewPlayerPlaysEveryScreen) {
   {
     SCOPED_TRACE("chapter 1 level 1");
     ASSERT_NO_FATAL_FAILURE(FirstLevel());
+  }
+  {
+    SCOPED_TRACE("monster tower");
+    ASSERT_NO_FATAL_FAILURE(UpgradeMonsterTower());
+    ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/CloseButton"));
+  }
+  {
+    SCOPED_TRACE("shop");
+    ASSERT_NO_FATAL_FAILURE(Shop());
+  }
+  {
+    SCOPED_TRACE("training");
+    BattlePanel* world = World();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(Drive().Click(world->GetNode()->FindInDescendants("MonsterTowerButton")->Path()));
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel"));
+    ASSERT_NO_FATAL_FAILURE(Train(kSwordsman, kRaiders));
+  }
+  {
+    SCOPED_TRACE("raid");
+    ASSERT_NO_FATAL_FAILURE(Raid(kSwordsman));
+  }
+  {
+    SCOPED_TRACE("settings, log out and in");
+    ASSERT_NO_FATAL_FAILURE(SettingsAndLogOut());
   }
 }
 
