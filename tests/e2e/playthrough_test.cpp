@@ -144,6 +144,22 @@ class Playthrough : public playthrough::Game {
     Seconds(1);
   }
 
+  // The gold mine's yield collected from the coins beside it.
+  void CollectGold() {
+    BattlePanel* world = World();
+    ASSERT_NE(world, nullptr);
+    engine::Node* coins = world->GetNode()->FindInDescendants("GoldBaseButton");
+    coins = coins ? coins->FindInDescendants("IconButton") : nullptr;
+    ASSERT_NE(coins, nullptr);
+    const int gold = PlayerData::Gold;
+    ASSERT_TRUE(Drive().Click(coins->Path())) << Drive().LastError();
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(Received(ProtoID::C2SGetYield), 1);
+    Seconds(2);  // a yield flies to the counter
+    EXPECT_GE(PlayerData::Gold, gold);
+    EXPECT_EQ(Text(std::string(kHud) + "Gold/Text"), Global::NumDispose(std::to_string(PlayerData::Gold)));
+  }
+
   // The monster tower from level 1 to 2 and finished at once for its diamond price: it holds
   // twice the monsters then, as many as a raid on a seeded opponent needs.
   void UpgradeMonsterTower() {
@@ -322,6 +338,10 @@ TEST_F(Playthrough, ANewPlayerPlaysEveryScreen) {
   {
     SCOPED_TRACE("chapter 1 level 1");
     ASSERT_NO_FATAL_FAILURE(FirstLevel());
+  }
+  {
+    SCOPED_TRACE("yield");
+    ASSERT_NO_FATAL_FAILURE(CollectGold());
   }
   {
     SCOPED_TRACE("monster tower");
