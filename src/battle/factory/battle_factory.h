@@ -74,11 +74,25 @@ class Factory : public UIPanelBehaviour {
     node->SetParent(parent, true);
     if (place) place(*node);
     if (activate) node->SetActive(true);
-    C* c = node->GetComponent<C>();
+    C* c = LiveComponent<C>(*node);
     if (!c) c = node->AddComponent<C>();
     init(*c);
     handle->SetRestore(Com::ObjectPool::Pool::Vokt::CheckerOf(c));
     return c;
+  }
+
+  // The object's C that is not on its way out. Towers, blades and crushers destroy their own
+  // component when they leave, and the pool can take the object back and hand it out again in
+  // the same frame, while that component still waits for its end-of-frame destruction: reused,
+  // it would be initialised and then destroyed under the new use. It stays switched off (no
+  // hook of it runs on the new use) and the caller adds a new one.
+  template <class C>
+  static C* LiveComponent(engine::Node& node) {
+    for (C* found : node.GetComponents<C>()) {
+      if (found->IsAlive()) return found;
+      found->SetEnabled(false);
+    }
+    return nullptr;
   }
 
   // The placement most kinds use: position, then rotation zero and scale one.

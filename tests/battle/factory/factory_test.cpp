@@ -118,6 +118,36 @@ TEST_F(FactoryFrame, ReusedObjectKeepsItsComponentAndItsValues) {
   EXPECT_EQ(again->node().LocalPosition().x, 5);
 }
 
+TEST_F(FactoryFrame, ObjectBackInTheFrameItsComponentLeftGetsANewOne) {
+  // As a tower leaves: the component asks to go back and destroys itself (at the end of the
+  // frame); the pool's check takes the object back and a new use takes it out, all in one frame.
+  ProbeFactory* f = MakeFactory(engine::Node::CreateDetached("Probe"), 10, 1);
+  engine::Node* layer = engine::Node::Create("Layer");
+  Probe* old = f->Create(layer, {0, 0, 0});
+  ASSERT_NE(old, nullptr);
+  e.StepFrames(1);
+  engine::Node* object = old->GetNode();
+  old->restore = true;
+  engine::Destroy(old);
+  f->pool->CheckRestore();
+  ASSERT_EQ(f->pool->IdleCount(), 1);
+  engine::Ref<Probe> again = f->Create(layer, {5, 0, 0});
+  ASSERT_TRUE(again.Get());
+  ASSERT_EQ(again->GetNode(), object) << "the same pooled object";
+  EXPECT_NE(again.Get(), old) << "the leaving component handed out again";
+  EXPECT_TRUE(again->IsAlive());
+  EXPECT_EQ(again->inits, 1);
+  e.StepFrames(1);
+  ASSERT_TRUE(again.Get()) << "the new use's component went with the old one";
+  EXPECT_EQ(object->GetComponents<Probe>().size(), 1u);
+  EXPECT_EQ(object->GetComponent<Probe>(), again.Get());
+  // The new component is the object's checker: its return still works.
+  EXPECT_EQ(f->pool->ActiveCount(), 1);
+  again->restore = true;
+  e.StepFrames(1);
+  EXPECT_EQ(f->pool->ActiveCount(), 0);
+}
+
 TEST_F(FactoryFrame, MissingTemplateGivesNothingAndLogs) {
   ProbeFactory* f = MakeFactory(nullptr);
   EXPECT_TRUE(Logged("no template"));
