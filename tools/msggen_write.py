@@ -353,6 +353,16 @@ class Emitter:
         c.append("  WireReader r(buf, index, msg_size);")
         for f in lists:
             c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks;")
+        top = max((f.number for f in lists), default=0)
+        if lists and top < 64:
+            # Only where the bytes stay in cache: on a large message the
+            # look ahead costs a cache miss per element, more than it saves.
+            c.append("  if (msg_size <= (1 << 19)) {")
+            c.append(f"    int32_t counts[{top + 1}] = {{}};")
+            c.append("    r.CountLengthFields(counts);")
+            for f in lists:
+                c.append(f"    {f.name}_blocks.Expect({f.name}_, static_cast<size_t>(counts[{f.number}]));")
+            c.append("  }")
         c.append("  while (r.More()) {")
         c.append("    const uint32_t tag = r.Tag();")
         c.append("    switch (tag) {")

@@ -41,6 +41,16 @@ class ElementBlocks {
     return *e;
   }
 
+  // Sizes the next block for the n elements still expected (at most the
+  // usual cap) and the list for all of them.
+  template <class List>
+  void Expect(List& list, size_t n) {
+    if (n == 0) return;
+    list.reserve(list.size() + n);
+    const size_t cap = 65536 / sizeof(T) > 8 ? 65536 / sizeof(T) : 8;
+    capacity_ = n < cap ? n : cap;
+  }
+
  private:
   struct Block {
     explicit Block(size_t n)
@@ -48,7 +58,7 @@ class ElementBlocks {
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
     ~Block() {
-      for (size_t i = 0; i < used; ++i) items[i].~T();
+      for (size_t i = used; i > 0; --i) items[i - 1].~T();
       ::operator delete(items, std::align_val_t(alignof(T)));
     }
     size_t capacity;

@@ -5,6 +5,7 @@
 // first, or with the message, a value needing bytes past it raises
 // CodecOutOfRange instead, like every other codec read. A length is judged
 // against the message: too long for it is damage.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -88,6 +89,12 @@ class WireReader {
         p_ += 2;
         return true;
       }
+      // Three bytes (values up to two million) are common in tables too.
+      if (limit_ - p_ >= 3 && p_[2] < 0x80) {
+        v = (b0 & 0x7F) | ((b1 & 0x7F) << 7) | (static_cast<uint64_t>(p_[2]) << 14);
+        p_ += 3;
+        return true;
+      }
     } else if (p_ < limit_ && p_[0] < 0x80) {
       v = *p_++;
       return true;
@@ -159,6 +166,53 @@ class WireReader {
   void Pass(int32_t len) {
     if (len > limit_ - p_) ThrowPastArray();
     p_ += len;
+  }
+
+  // A first look over what is left of the message: how many length-delimited
+  // fields of each number below N it holds, so lists can be sized once.
+  // Only a hint: it stops quietly at anything odd and the reading proper
+  // judges it.
+  template <size_t N>
+  void CountLengthFields(int32_t (&counts)[N]) const {
+    const uint8_t* p = p_;
+    while (p < limit_) {
+      uint32_t tag = *p++;
+      if (tag >= 0x80) {
+        if (p >= limit_ || *p >= 0x80) return;
+        tag = (tag & 0x7F) | (static_cast<uint32_t>(*p++) << 7);
+      }
+      switch (tag & 7) {
+        case 0:
+          for (int i = 0;; ++i) {
+            if (p >= limit_ || i == 10) return;
+            if (*p++ < 0x80) break;
+          }
+          break;
+        case 1:
+          if (limit_ - p < 8) return;
+          p += 8;
+          break;
+        case 5:
+          if (limit_ - p < 4) return;
+          p += 4;
+          break;
+        case 2: {
+          uint32_t len = 0;
+          for (int i = 0;; ++i) {
+            if (p >= limit_ || i == 4) return;
+            const uint32_t b = *p++;
+            len |= (b & 0x7F) << (7 * i);
+            if (b < 0x80) break;
+          }
+          if (len > static_cast<uint64_t>(limit_ - p)) return;
+          if ((tag >> 3) < N) ++counts[tag >> 3];
+          p += len;
+          break;
+        }
+        default:
+          return;
+      }
+    }
   }
 
   // Moves past a field the class does not declare. An unknown group is

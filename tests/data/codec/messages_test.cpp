@@ -231,21 +231,30 @@ TEST(Messages, ReferenceRoot) {
 
 TEST(Messages, LongListsKeepEveryRowInOrder) {
   // Past the first block and the preallocation cap, with another table
-  // interleaved and a damaged tail the first look over the bytes stops at.
-  Bytes file;
-  for (int i = 0; i < 3000; ++i) {
-    const Bytes row{0x32, 0x03, 0x18, static_cast<uint8_t>(0x80 | (i & 0x7F)), static_cast<uint8_t>(i >> 7)};
-    file.insert(file.end(), row.begin(), row.end());
-    if (i % 1000 == 0) file.insert(file.end(), {0x72, 0x02, 0x08, 0x01});
+  // interleaved and a damaged tail the first look over the bytes stops at;
+  // the larger file is past the size where lists are counted first.
+  for (int rows : {3000, 150000}) {
+    SCOPED_TRACE(rows);
+    Bytes file;
+    for (int i = 0; i < rows; ++i) {
+      Bytes value;
+      for (uint32_t v = static_cast<uint32_t>(i);; v >>= 7) {
+        value.push_back(static_cast<uint8_t>(v < 0x80 ? v : (v & 0x7F) | 0x80));
+        if (v < 0x80) break;
+      }
+      file.insert(file.end(), {0x32, static_cast<uint8_t>(1 + value.size()), 0x18});
+      file.insert(file.end(), value.begin(), value.end());
+      if (i % 1000 == 0) file.insert(file.end(), {0x72, 0x02, 0x08, 0x01});
+    }
+    proto::ReferenceManager root;
+    ASSERT_TRUE(root.Parse(file, 0, static_cast<int32_t>(file.size())));
+    ASSERT_EQ(root.wave_res_size(), rows);
+    EXPECT_EQ(root.shop_res_size(), (rows + 999) / 1000);
+    for (int i : {0, 3, 4, 63, 64, 1023, 1024, 1025, rows - 1}) EXPECT_EQ(root.wave_res(i)->wave(), i);
+    file.insert(file.end(), {0x32, 0x7F});
+    EXPECT_FALSE(root.Parse(file, 0, static_cast<int32_t>(file.size())));
+    EXPECT_EQ(root.wave_res_size(), rows);
   }
-  proto::ReferenceManager root;
-  ASSERT_TRUE(root.Parse(file, 0, static_cast<int32_t>(file.size())));
-  ASSERT_EQ(root.wave_res_size(), 3000);
-  EXPECT_EQ(root.shop_res_size(), 3);
-  for (int i : {0, 3, 4, 63, 64, 1023, 1024, 1025, 2999}) EXPECT_EQ(root.wave_res(i)->wave(), i);
-  file.insert(file.end(), {0x32, 0x7F});
-  EXPECT_FALSE(root.Parse(file, 0, static_cast<int32_t>(file.size())));
-  EXPECT_EQ(root.wave_res_size(), 3000);
 }
 
 TEST(Messages, TwoByteTagsAndFloats) {
