@@ -23,6 +23,7 @@
 #include "framework/startup/scenes.h"
 #include "framework/startup/start_options.h"
 #include "framework/startup/update_hooks.h"
+#include "screens/guide/guide_hooks.h"
 #include "screens/hud/hud_hooks.h"
 #include "screens/login/login_hooks.h"
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   InstallLoginHooks();
   InstallBattleHooks();
   InstallHudHooks();
+  InstallGuideHooks();
   RuntimeSetting::LoadProfiles(engine::platform::PackagedDataPath() / RuntimeSetting::ProfilesFile);
   if (!opts.headless) engine::audio::OpenDevice();
   std::signal(SIGINT, OnSignal);
