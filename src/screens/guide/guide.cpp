@@ -1,5 +1,6 @@
 #include "screens/guide/guide.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/core/ref.h"
+#include "engine/core/object.h"
 #include "engine/ui/events.h"
 
 namespace engine::render {
