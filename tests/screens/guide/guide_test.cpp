@@ -65,7 +65,7 @@ class GuideScreen : public screentest::ScreenWorld {
 
 TEST(GuideText, CountsCharactersNotBytes) {
   const std::string s = "欢迎来到a王国！";
-  EXPECT_EQ(GuidePanel::Utf8Length(s), 7);
+  EXPECT_EQ(GuidePanel::Utf8Length(s), 8);
   EXPECT_EQ(GuidePanel::Utf8Prefix(s, 2), "欢迎");
   EXPECT_EQ(GuidePanel::Utf8Prefix(s, 5), "欢迎来到a");
   EXPECT_EQ(GuidePanel::Utf8Prefix(s, 99), s);
@@ -84,7 +84,7 @@ TEST_F(GuideScreen, TheIntroTypesThreePagesByCharacterAndSavesStepOne) {
   Drive().StepSeconds(0.35);
   const std::string shown = Drive().TextOf(std::string(kPanel) + "/Text");
   EXPECT_EQ(shown, GuidePanel::Utf8Prefix(page, 3));
-  EXPECT_TRUE(SavePng("guide_intro"));
+  EXPECT_FALSE(SavePng("guide_intro").empty());
   // All three pages typed and faded, then step 1 goes to the server.
   ASSERT_TRUE(RunUntil([this] { return Received(59) >= 1; }, 120));
   ASSERT_TRUE(RunUntilIdle());
@@ -100,7 +100,7 @@ TEST_F(GuideScreen, TheCollectDialogNeedsOneTapAndTheMainBaseDialogTwo) {
   Hooks::Call(Hooks::ShowGuidePanel, Define::GuideType::Guide);
   Frames(2);
   EXPECT_EQ(Drive().TextOf(std::string(kPanel) + "/DialogButton/Text"), Global::LanguageText(102));
-  EXPECT_TRUE(SavePng("guide_dialog"));
+  EXPECT_FALSE(SavePng("guide_dialog").empty());
   Tap(std::string(kPanel) + "/DialogButton");
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_FALSE(Shown());
@@ -140,7 +140,7 @@ TEST_F(GuideScreen, OneTapOnTheLitButtonPressesItOnceAndATapElsewhereDoesNothing
   Drive().StepSeconds(1.5);
   EXPECT_GT(wide, 600.0f);
   EXPECT_NEAR(p->guide->current, p->guide->diameter, 3.0f);
-  EXPECT_TRUE(SavePng("guide_spotlight_button"));
+  EXPECT_FALSE(SavePng("guide_spotlight_button").empty());
 
   // Tapped outside the hole: on the other button, on empty screen.
   Tap("Canvas/UI/Other");

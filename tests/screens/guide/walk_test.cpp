@@ -62,13 +62,13 @@ TEST_F(GuideWalk, TheSpotlightLeadsFromEmbattleToTheBoardAndATapBesideItDoesNoth
   EXPECT_EQ(PlayerData::GuideStep, Define::GuideStep::ChoiceTower);
   ASSERT_NE(Lit(), nullptr);
   Drive().StepSeconds(1.5);
-  EXPECT_TRUE(SavePng("guide_spotlight_tower_row"));
+  EXPECT_FALSE(SavePng("guide_spotlight_tower_row").empty());
   ASSERT_NO_FATAL_FAILURE(TapLit());
   EXPECT_EQ(PlayerData::GuideStep, Define::GuideStep::PlaceTower);
   ASSERT_NE(Lit(), nullptr);
   EXPECT_EQ(Lit()->Name(), "TowerSceneMask");
   Drive().StepSeconds(1.5);
-  EXPECT_TRUE(SavePng("guide_spotlight_board"));
+  EXPECT_FALSE(SavePng("guide_spotlight_board").empty());
   // Steps 2 and 3 are local: the server still holds 1.
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(Received(59), 0);
