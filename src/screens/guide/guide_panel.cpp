@@ -11,6 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "framework/core/define.h"
 #include "framework/core/global.h"
+#include "framework/core/mdebug.h"
 #include "player/player_system.h"
 #include "player/records/player_data.h"
 #include "screens/guide/guide.h"
@@ -111,6 +112,12 @@ void GuidePanel::OnShow(const PanelArgs& args) {
   if (args.size() > 1) {
     if (const auto* n = std::any_cast<engine::Node*>(&args[1])) target = *n;
   }
+  // The login screen and the loading bar both answer the player information with the intro: the
+  // second call must not start the pages again.
+  if (*type == Define::GuideType::Guide && PlayerData::GuideStep == Define::GuideStep::Dialog && IntroRunning()) {
+    MDebug::Log("GuidePanel: the intro runs already");
+    return;
+  }
   PlayerData::GuideType = *type;
   isActive = false;
   isDialog = false;
@@ -156,6 +163,11 @@ void GuidePanel::OnShow(const PanelArgs& args) {
       }
       break;
   }
+}
+
+bool GuidePanel::IntroRunning() const {
+  return PlayerData::GuideType == Define::GuideType::Guide && (isActive || isDialog) && GetNode() &&
+         GetNode()->ActiveInHierarchy();
 }
 
 void GuidePanel::InitDialog() {

@@ -39,6 +39,8 @@ class GuidePanel : public UIPanelBehaviour {
   void OnUnregEvent() override;
 
   void InitDialog();
+  // The intro's pages are being typed or faded on the shown overlay.
+  bool IntroRunning() const;
   void OnDialogFinish();
   void OnDialogClick();
   void PlayerSystem_EventRefreshGuideStep();

@@ -2,6 +2,7 @@
 // dialogs' taps, the spotlight's single pass-through, a spotlight without a target.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/node.h"
@@ -40,11 +41,34 @@ class GuideScreen : public screentest::ScreenWorld {
     return n && n->ActiveInHierarchy();
   }
   int StoredStep(const char* column) {
+    const int64_t id = AccountId(account);  // outside the read: the store's lock is not reentrant
     return static_cast<int>(game->GetStore().Read([&](sqlite3* db) {
       devserver::Statement s(db, std::string("SELECT ") + column + " FROM accounts WHERE id = ?");
-      s.Bind(1, AccountId(account));
+      s.Bind(1, id);
       return s.Step() ? s.Int(0) : int64_t{-1};
     }));
+  }
+  // A light full-screen backdrop on the UI layer, so that the dim layer and its hole show.
+  void MakeBackdrop() {
+    engine::Node* n = engine::Node::Create("Backdrop", UIManager::Current->LayerRoot(Define::UILayer::UI));
+    n->AddComponent<engine::ui::RectTransform>()->StretchToFill();
+    auto* img = n->AddComponent<engine::ui::Image>();
+    img->SetColor(engine::Color::FromBytes(200, 220, 240));
+    img->SetRaycastTarget(false);
+  }
+  // Whether the pixel at screen point `p` (y up, as the event system has it) is `rgb`, give or take
+  // the blend's rounding.
+  bool PixelIs(engine::Vec2 p, std::uint32_t rgb) {
+    const std::uint32_t got = Renderer().ReadPixel(static_cast<int>(p.x), 720 - static_cast<int>(p.y)) >> 8;
+    for (int shift : {0, 8, 16}) {
+      const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((rgb >> shift) & 0xFF);
+      if (std::abs(a - b) > 2) {
+        ADD_FAILURE() << std::hex << "pixel at " << std::dec << p.x << "," << p.y << " is " << std::hex << got
+                      << ", not " << rgb;
+        return false;
+      }
+    }
+    return true;
   }
   // A 240 x 90 button on the UI layer at `pos` (from the canvas centre), counting its presses.
   engine::Node* MakeButton(const char* name, engine::Vec2 pos) {
@@ -94,6 +118,22 @@ TEST_F(GuideScreen, TheIntroTypesThreePagesByCharacterAndSavesStepOne) {
   EXPECT_EQ(Received(59), 1);
 }
 
+// The login screen and the loading bar both answer one player information with the intro.
+TEST_F(GuideScreen, ASecondIntroCallForTheSameReplyKeepsThePagesRunning) {
+  ASSERT_NO_FATAL_FAILURE(RegisterAndLogin());
+  Hooks::Call(Hooks::ShowGuidePanel, Define::GuideType::Guide);
+  Drive().StepSeconds(0.35);
+  Hooks::Call(Hooks::ShowGuidePanel, Define::GuideType::Guide);
+  Drive().StepSeconds(0.2);
+  const std::string page = Global::LanguageText(98);
+  EXPECT_EQ(Drive().TextOf(std::string(kPanel) + "/Text"), GuidePanel::Utf8Prefix(page, 5));
+  EXPECT_TRUE(LogHas("the intro runs already"));
+  ASSERT_TRUE(RunUntil([this] { return Received(59) >= 1; }, 120));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Received(59), 1);
+  EXPECT_EQ(StoredStep("guide_step"), 1);
+}
+
 TEST_F(GuideScreen, TheCollectDialogNeedsOneTapAndTheMainBaseDialogTwo) {
   ASSERT_NO_FATAL_FAILURE(RegisterAndLogin());
   PlayerData::GuideStep = Define::GuideStep::CollectYieldDialog;
@@ -123,6 +163,7 @@ TEST_F(GuideScreen, TheCollectDialogNeedsOneTapAndTheMainBaseDialogTwo) {
 
 TEST_F(GuideScreen, OneTapOnTheLitButtonPressesItOnceAndATapElsewhereDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(RegisterAndLogin());
+  MakeBackdrop();
   engine::Node* lit = MakeButton("Lit", {-300, -150});
   engine::Node* other = MakeButton("Other", {300, -150});
   int otherPresses = 0;
@@ -141,6 +182,14 @@ TEST_F(GuideScreen, OneTapOnTheLitButtonPressesItOnceAndATapElsewhereDoesNothing
   EXPECT_GT(wide, 600.0f);
   EXPECT_NEAR(p->guide->current, p->guide->diameter, 3.0f);
   EXPECT_FALSE(SavePng("guide_spotlight_button").empty());
+  // The hole shows the lit button in its own colour; the other button and the backdrop are dimmed
+  // to half; the backdrop just beside the hole is lit too.
+  const engine::Vec2 litAt = Drive().ScreenPointOf(*lit);
+  const engine::Vec2 otherAt = Drive().ScreenPointOf(*other);
+  EXPECT_TRUE(PixelIs(litAt + engine::Vec2(60, -30), 0x4E7A3Au));
+  EXPECT_TRUE(PixelIs(otherAt + engine::Vec2(60, -30), 0x273D1Du));
+  EXPECT_TRUE(PixelIs({640, 660}, 0x646E78u));
+  EXPECT_TRUE(PixelIs(litAt + engine::Vec2(0, -60), 0xC8DCF0u));
 
   // Tapped outside the hole: on the other button, on empty screen.
   Tap("Canvas/UI/Other");
