@@ -25,6 +25,7 @@
 
 #include "battle/hubs/battle_system.h"
 #include "battle/hubs/monster_system.h"
+#include "battle/monster/monster.h"
 #include "battle/tower/tower.h"
 #include "battle/world/battle_panel.h"
 #include "data/tables/global_config.h"
@@ -215,6 +216,7 @@ class Sim {
     if (verbose)
       std::cerr << "battlesim: wave " << panel->wave << "/" << panel->maxWave << ", " << panel->GetAliveMonster()
                 << " monsters on the board, spawning " << (panel->isCreateMonsterComplete ? "done" : "on") << "\n";
+    if (verbose) DumpMonsters();
     out.hpLeft = std::max(0, PlayerData::MainBaseHp);
     out.seconds = static_cast<double>(frames) * kStep;
     out.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -276,6 +278,22 @@ class Sim {
   }
 
   const std::vector<std::string>& Errors() const { return errors_; }
+
+  // What is left on the board when a battle stops: why a battle did not end.
+  static void DumpMonsters() {
+    for (const auto& ref : MonsterSystem::Monsters) {
+      const Monster* m = ref.Get();
+      if (!m) continue;
+      const engine::Vec3 p = m->GetNode()->LocalPosition();
+      const MonsterStats* row = m->Row();
+      std::cerr << "battlesim:   monster " << (row ? row->id : 0) << " kind " << static_cast<int>(m->MonsterType)
+                << " at (" << p.x << ", " << p.y << ") hp " << m->currentHp << " path " << m->pathIndex << "/"
+                << m->newPath.size() << (m->isCanFindPath ? "" : " no-path") << (m->IsLadder ? " ladder" : "")
+                << (m->isPlayDead ? " dying" : "") << (m->isMonsterRising ? " rising" : "")
+                << (m->isMonsterFalling ? " falling" : "") << (m->isTrapFrozen ? " trapped" : "")
+                << (m->isMusherFrozen ? " crushed" : "") << (m->isSpringFrozen ? " sprung" : "") << "\n";
+    }
+  }
 
  private:
   bool Run(engine::Routine routine) {

@@ -476,7 +476,7 @@ void Monster::MonsterSystem_EventMonsterRising() {
   const int n = (exit->Y - cell.row) + 1;
   IsLadder = false;
   MoveTo({exit->Position.x - Define::PerGridWidth, exit->Position.y, 0}, static_cast<float>(n) * 0.1f, [this] {
-    pathIndex = CurrentIndex();
+    pathIndex = MonsterType == proto::MonsterType::Ladder ? CurrentIndex() : RejoinIndex();
     isMonsterRising = false;
   });
 }

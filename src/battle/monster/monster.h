@@ -158,6 +158,9 @@ class Monster : public engine::Cloneable<Monster, UIPanelBehaviour>,
   void CreateLadderPath(AStar::Point* start, AStar::Point* target);
   void CreateFlyingPath();
   int CurrentIndex() const;
+  // CurrentIndex, or for a monster beside the road the index from which it walks to the road's
+  // nearest waypoint.
+  int RejoinIndex() const;
   void Move(engine::Vec3 endPosition);
   void CheckDistance(engine::Vec3 endPosition);
   void CheckNormalDistance(engine::Vec3 endPosition);

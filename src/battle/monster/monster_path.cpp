@@ -61,7 +61,7 @@ void Monster::CreateNormalPath(AStar::Point* start, AStar::Point* target) {
   for (auto it = waypoints.rbegin(); it != waypoints.rend(); ++it)
     newPath.push_back(MonsterSystem::TowerRoadGridList.Get((*it)->X, (*it)->Y));
   isCanFindPath = true;
-  pathIndex = CurrentIndex();
+  pathIndex = MonsterType == proto::MonsterType::Ladder ? CurrentIndex() : RejoinIndex();
 }
 
 void Monster::CreateLadderPath(AStar::Point* start, AStar::Point* target) {
@@ -91,4 +91,24 @@ int Monster::CurrentIndex() const {
     if (w && std::abs(w->Position.x - p.x) <= reach && std::abs(w->Position.y - p.y) <= reach) return i;
   }
   return -1;
+}
+
+int Monster::RejoinIndex() const {
+  const int here = CurrentIndex();
+  if (here >= 0 || newPath.empty()) return here;
+  // Off the road (the tower it stood on is gone): head for the road's nearest waypoint, the one
+  // further on when two are as near, and walk on from there.
+  const engine::Vec3 p = Position();
+  int nearest = -1;
+  float best = 0;
+  for (int i = 0; i < static_cast<int>(newPath.size()); ++i) {
+    const auto& w = newPath[static_cast<std::size_t>(i)];
+    if (!w) continue;
+    const float d = engine::Vec3::Distance(w->Position, p);
+    if (nearest < 0 || d < best) {
+      nearest = i;
+      best = d;
+    }
+  }
+  return nearest < 0 ? -1 : nearest + 1;
 }

@@ -70,6 +70,26 @@ TEST_F(MonsterBoard, MonsterWithNowhereToStepOutToIsNotHeldForGood) {
   EXPECT_NE(At(m), p);  // still walking
 }
 
+// A tower taken from under a walker (devoured, blown up) leaves it in the air beside the new
+// road: it heads for the road's nearest waypoint and walks on, instead of standing there for
+// good and keeping the battle from ever ending.
+TEST_F(MonsterBoard, WalkerLeftInTheAirByAVanishedTowerGetsBackOnTheRoad) {
+  Solid(10, 0);
+  Build();
+  Monster* m = Spawn(support::PveRow(MT::Normal));
+  FramesUntil([&] { return CellOf(m) == Board::Cell{10, 1} && m->direction == Define::Direction::Right; }, 400);
+  ASSERT_EQ(CellOf(m), (Board::Cell{10, 1}));
+  Frames(3);  // between two waypoints on top of the tower
+  ASSERT_GT(At(m).y, 20.0f);
+  BattleSystem::TowerGridList.Set(10, 0, nullptr);
+  BattleSystem::OnRecreateRoad();
+  EXPECT_TRUE(m->isCanFindPath);
+  EXPECT_GE(m->pathIndex, 1) << "stranded off the new road";
+  FramesUntil([&] { return !OnBoard(m); }, 2000);
+  EXPECT_FALSE(OnBoard(m));
+  EXPECT_EQ(baseDamage, 7);
+}
+
 TEST_F(MonsterBoard, FrozenNeedleAttackNamesTheTowerForMonstersOnTheBoard) {
   Build();
   Monster* a = Spawn(support::PveRow(MT::Normal));
