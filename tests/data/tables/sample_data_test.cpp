@@ -155,9 +155,9 @@ TEST_F(SampleData, CoversEveryKindAndThreeChapters) {
   }
 }
 
-// Level 1 must be winnable with the starting towers: its monsters cannot break the main base
-// even untouched, and a starting tower can be placed.
-TEST_F(SampleData, LevelOneIsWinnableAtTheStart) {
+// Level 1 must need towers, and the starting ones must be there to place: its monsters left
+// untouched break a level-1 main base, and two starting attack towers fit its weight.
+TEST_F(SampleData, LevelOneNeedsTheStartingTowers) {
   int leak = 0;
   for (int w = 1; w <= GlobalConfig::GetWaveCount(1); ++w) {
     auto wave = GlobalConfig::GetWaveReference(1, w);
@@ -167,7 +167,7 @@ TEST_F(SampleData, LevelOneIsWinnableAtTheStart) {
     leak += monster->atk() * wave->monster_count();
   }
   auto base = GlobalConfig::GetBuildingLevelReference(BT::MainBase, 1);
-  EXPECT_LT(leak, base->hp());
+  EXPECT_GE(leak, base->hp()) << "level 1 is won with no tower placed";
   int starters = 0;
   for (const auto& t : GlobalConfig::towerList) {
     if (t->tower_level() == 1 && t->main_base_level() <= 1 && t->atk() > 0 && t->weight() < base->tower_weight()) {
