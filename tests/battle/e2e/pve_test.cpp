@@ -25,6 +25,14 @@ class PveBattle : public e2etest::WholeBattle {
       return s.Step() ? s.Int(0) : int64_t{0};
     }));
   }
+  int64_t ServerGold() {
+    const int64_t id = AccountId(account);
+    return game->GetStore().Read([&](sqlite3* db) {
+      devserver::Statement s(db, "SELECT gold FROM accounts WHERE id = ?");
+      s.Bind(1, id);
+      return s.Step() ? s.Int(0) : int64_t{-1};
+    });
+  }
   // Taps the wave start and plays until the result screen shows (at most `seconds`).
   void PlayLevel(double seconds) {
     ASSERT_NO_FATAL_FAILURE(TapAndWait("WaveStartButton"));
@@ -75,7 +83,11 @@ TEST_F(PveBattle, GoodLayoutDraggedFromTheListWinsLevelOneWithThreeStars) {
   EXPECT_EQ(Rewards(p), RewardsOf(*reply));
   EXPECT_FALSE(Rewards(p).empty()) << "level 1 pays something";
   EXPECT_FALSE(p->monsters->ActiveInHierarchy());
-  EXPECT_EQ(PlayerData::Gold, reply->gold()) << "the totals as the server sent them";
+  // The last kill's drop is asked for a second after it, so its reply may come after the
+  // settlement's: the totals are the server's once every request is answered.
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_GE(PlayerData::Gold, reply->gold());
+  EXPECT_EQ(PlayerData::Gold, ServerGold()) << "the totals as the server sent them";
   EXPECT_FALSE(SavePng("e2e_pve_victory").empty());
 
   ASSERT_NO_FATAL_FAILURE(ConfirmAndGoHome(Define::Door::PVESettlement));
