@@ -9,6 +9,7 @@
 #include "engine/render/font.h"
 #include "engine/time/clock.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/core/define.h"
 #include "framework/core/global.h"
 #include "framework/core/mdebug.h"
@@ -19,6 +20,7 @@
 
 namespace {
 constexpr const char* kOwner = "GuidePanel";
+constexpr float kDialogInset = 110;  // from the screen's edge to the box's centre
 }  // namespace
 
 int GuidePanel::Utf8Length(const std::string& s) {
@@ -68,9 +70,23 @@ void GuidePanel::SetMaskAlpha(float a) {
   if (mask) mask->SetColor(mask->GetColor().WithAlpha(a));
 }
 
+// The box at the top of the screen, or at its bottom. A dialog's box is its one button; a
+// spotlight's caption only tells, so it catches no press (a drag under it must go on).
+void GuidePanel::PlaceDialog(bool atBottom, bool tappable) {
+  if (!dialogButton) return;
+  if (auto* rt = engine::ui::RectTransform::Of(dialogButton)) {
+    const float y = atBottom ? 0.0f : 1.0f;
+    rt->SetAnchorMin({0.5f, y});
+    rt->SetAnchorMax({0.5f, y});
+    rt->SetAnchoredPosition({0, atBottom ? kDialogInset : -kDialogInset});
+  }
+  if (auto* img = dialogButton->GetComponent<engine::ui::Image>()) img->SetRaycastTarget(tappable);
+}
+
 void GuidePanel::ShowDialog(int textId) {
   spotlight = false;
   if (permeate) permeate->target = nullptr;
+  PlaceDialog(false, true);
   if (dialogButton) dialogButton->SetActive(true);
   if (mask) Global::SetMaterial(mask, "");
   if (guide) guide->material = nullptr;
@@ -82,6 +98,21 @@ void GuidePanel::ShowDialog(int textId) {
 void GuidePanel::ShowSpotlight(engine::Node* target, int textId) {
   if (text) text->SetText("");
   const bool withDialog = textId > 0;
+  // The caption keeps clear of the lit control: below it when the control is in the upper half.
+  // While a tower is placed the caption goes down too, since the new tower hangs at the top of
+  // the board.
+  bool atBottom = PlayerData::GuideType == Define::GuideType::Guide && PlayerData::GuideStep == Define::GuideStep::PlaceTower;
+  if (target)
+    if (auto* rt = engine::ui::RectTransform::Of(target)) {
+      const auto c = rt->GetWorldCorners();
+      const engine::Vec2 mid = Guide::WordToCanvasPos({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+      engine::Node* canvas = engine::FindNode("Canvas");
+      if (auto* crt = canvas ? engine::ui::RectTransform::Of(canvas) : nullptr) {
+        const auto r = crt->GetRect();
+        if (mid.y > r.y + r.height / 2) atBottom = true;
+      }
+    }
+  PlaceDialog(atBottom, false);
   if (dialogButton) dialogButton->SetActive(withDialog);
   if (withDialog && dialogText) dialogText->SetText(Global::LanguageText(textId));
   if (!mask || !guide) return;

@@ -51,6 +51,7 @@ class GuidePanel : public UIPanelBehaviour {
 
  private:
   void ShowDialog(int textId);
+  void PlaceDialog(bool atBottom, bool tappable);
   void ShowSpotlight(engine::Node* target, int textId);
   void SetMaskAlpha(float a);
 };

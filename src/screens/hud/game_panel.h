@@ -140,6 +140,8 @@ class GamePanel : public UIPanelBehaviour {
   void PlaceQuitButton(float y);
   void ShowGains();
   void CheckPVPGuide();
+  // Another screen of the UI layer is shown above the HUD.
+  bool CoveredByScreen() const;
   // The tutorial overlay on a target; a missing target is skipped with a log line.
   void ShowGuide(Define::GuideType type, engine::Node* target, const char* what);
   engine::Node* FirstTowerRow() const;

@@ -56,11 +56,21 @@ void GamePanel::OnUpdate() {
   if (BattleSystem::Battle != Define::Battle::PVE || !plunderStartButton) return;
   const bool shown = PlayerData::MonsterTowerLevel > 1 && MonsterSystem::GetPVPMonsterCount() > 0;
   plunderStartButton->SetActive(shown);
-  if (shown && !isShowPVPGuide) {
+  // The hint waits until the player is back on the home view: a spotlight on a button that another
+  // screen covers would show that screen and keep the player in it.
+  if (shown && !isShowPVPGuide && !CoveredByScreen()) {
     isShowPVPGuide = true;
     PlayerData::PVPGuideStep = Define::PVPGuideStep::PlunderStart;
     ShowGuide(Define::GuideType::PVPGuide, plunderStartButton, "PlunderStartButton");
   }
+}
+
+bool GamePanel::CoveredByScreen() const {
+  engine::Node* parent = t->Parent();
+  if (!parent) return false;
+  for (std::size_t i = static_cast<std::size_t>(t->SiblingIndex()) + 1; i < parent->ChildCount(); ++i)
+    if (parent->Child(i)->ActiveSelf()) return true;
+  return false;
 }
 
 // ---- Battle ------------------------------------------------------------------------------

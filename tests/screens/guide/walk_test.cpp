@@ -4,49 +4,11 @@
 
 #include <string>
 
-#include "../hud/hud_fixture.h"
-#include "player/records/player_data.h"
-#include "screens/guide/guide.h"
-#include "screens/guide/guide_hooks.h"
-#include "screens/guide/guide_panel.h"
+#include "guide_walk.h"
 
 namespace {
 
-class GuideWalk : public hudtest::Hud {
- protected:
-  void SetUp() override {
-    Hud::SetUp();
-    if (HasFatalFailure()) return;
-    InstallGuideHooks();
-  }
-  void TearDown() override {
-    Hooks::ShowGuidePanel = nullptr;
-    Hud::TearDown();
-  }
-  GuidePanel* Overlay() {
-    engine::Node* root = UIManager::Current ? UIManager::Current->LayerRoot(Define::UILayer::Top) : nullptr;
-    engine::Node* n = root ? root->FindChild("GuidePanel") : nullptr;
-    return n && n->ActiveInHierarchy() ? n->GetComponent<GuidePanel>() : nullptr;
-  }
-  // The control the spotlight lights now, read from the overlay.
-  engine::Node* Lit() {
-    GuidePanel* p = Overlay();
-    return p && p->spotlight && p->permeate ? p->permeate->target.Get() : nullptr;
-  }
-  // Taps the lit control's centre through the real event system and lets its action run.
-  void TapLit() {
-    engine::Node* lit = Lit();
-    ASSERT_NE(lit, nullptr) << "no spotlight at step " << PlayerData::GuideStep;
-    Drive().ClickAt(Drive().ScreenPointOf(*lit));
-    Frames(40);
-  }
-  void EnterAtStep(int step) {
-    ASSERT_NO_FATAL_FAILURE(RegisterAndLogin());
-    Sql("UPDATE accounts SET guide_step = " + std::to_string(step) + " WHERE id = " + std::to_string(AccountId(account)));
-    ASSERT_NO_FATAL_FAILURE(Relogin());
-    ASSERT_NO_FATAL_FAILURE(EnterScene());
-  }
-};
+using guidetest::GuideWalk;
 
 TEST_F(GuideWalk, TheSpotlightLeadsFromEmbattleToTheBoardAndATapBesideItDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(EnterAtStep(Define::GuideStep::EmbattleTower));
