@@ -57,6 +57,10 @@ void PlunderPanel::OnShow(const PanelArgs&) {
 void PlunderPanel::OnMatchingClick() {
   // Emptied even when the match is then refused.
   MonsterSystem::PVPMonsters.clear();
+  // The tutorial's hint goes with the tap: a refused match (too little gold) must not leave the
+  // player under a spotlight with no way out. The step stays, so the screen lights it again.
+  if (!PlayerData::PVPGuide && PlayerData::PVPGuideStep == Define::PVPGuideStep::Matching)
+    Hooks::Call(Hooks::CloseGuidePanel);
   PlayerSystem::SendMatching();
 }
 
