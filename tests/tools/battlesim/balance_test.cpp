@@ -74,30 +74,32 @@ std::string Pve(int level, const char* layout) {
   return "pve " + std::to_string(level) + " " + kLayouts + layout + ".txt";
 }
 
-// Off until the sample tables are tuned to it: docs/balance.md shows where they stand (level 1
-// is still won without towers, chapter 1's later levels not with 3 stars by the good layout).
-TEST(Balance, DISABLED_EveryLevelAgainstTheReferenceLayouts) {
+// Chapter 1 is played with the none, small and good layouts, later chapters with none, good
+// and upgraded: what the pattern below looks at.
+TEST(Balance, EveryLevelAgainstTheReferenceLayouts) {
   const std::vector<int> levels = Levels();
   ASSERT_GE(levels.size(), 10u);
   std::vector<std::string> commands;
   for (int lv : levels)
-    for (const char* l : {"none", "small", "good", "upgraded"}) commands.push_back(Pve(lv, l));
+    for (const char* l : {"none", lv <= 10 ? "small" : "upgraded", "good"}) commands.push_back(Pve(lv, l));
   const auto res = RunAll(commands);
   for (int lv : levels) {
     SCOPED_TRACE("level " + std::to_string(lv));
     const Result& none = res.at(Pve(lv, "none"));
-    const Result& small = res.at(Pve(lv, "small"));
     const Result& good = res.at(Pve(lv, "good"));
-    const Result& upgraded = res.at(Pve(lv, "upgraded"));
-    for (const Result* r : {&none, &small, &good, &upgraded}) ASSERT_EQ(r->exit, 0) << r->line;
+    for (const Result* r : {&none, &good}) ASSERT_EQ(r->exit, 0) << r->line;
     EXPECT_EQ(none.result, "defeat") << none.line;
     EXPECT_EQ(none.hpLeft, 0) << none.line;
     if (lv <= 10) {
+      const Result& small = res.at(Pve(lv, "small"));
+      ASSERT_EQ(small.exit, 0) << small.line;
       EXPECT_EQ(small.result, "victory") << small.line;
       EXPECT_TRUE(small.stars == 1 || small.stars == 2) << small.line;
       EXPECT_EQ(good.result, "victory") << good.line;
       EXPECT_EQ(good.stars, 3) << good.line;
     } else {
+      const Result& upgraded = res.at(Pve(lv, "upgraded"));
+      ASSERT_EQ(upgraded.exit, 0) << upgraded.line;
       EXPECT_FALSE(good.result == "victory" && good.stars == 3) << "level-1 towers suffice: " << good.line;
       EXPECT_EQ(upgraded.result, "victory") << upgraded.line;
     }
