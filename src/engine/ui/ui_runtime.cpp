@@ -9,6 +9,7 @@
 #include "engine/log/log.h"
 #include "engine/render/font.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/render/world_pass.h"
 #include "engine/tween/install.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -128,6 +129,7 @@ void UiRuntime::RenderFrame() {
 void UiRuntime::DrawCanvases() {
   render::Renderer& r = *renderer_;
   r.BeginFrame(clear_color);
+  render::DrawWorld(r);  // the world below every canvas
   for (Canvas* c : Canvas::Active()) {
     auto items = CollectGraphics(*c);
     const render::RectF view{0, 0, static_cast<float>(r.Width()), static_cast<float>(r.Height())};
