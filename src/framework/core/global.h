@@ -14,6 +14,7 @@
 
 namespace engine {
 class Node;
+class SpriteRenderer;
 namespace render {
 class SpriteAtlas;
 class Material;
@@ -63,6 +64,10 @@ class Global {
   // stays as it was).
   static void SetSprite(engine::ui::Image* image, const std::shared_ptr<engine::render::SpriteAtlas>& atlas,
                         const std::string& name, bool nativeSize = false);
+  // The sprite `name` of the registered atlas `atlas` on a world-space sprite renderer. An atlas
+  // that was never registered is logged and leaves the renderer as it was; a name the atlas lacks
+  // leaves it without a sprite, as on an image.
+  static void SetSprite(engine::SpriteRenderer* renderer, const std::string& atlas, const std::string& name);
   // Empty name: no material. Else the material of that name, loaded once and cached.
   static void SetMaterial(engine::ui::Image* image, const std::string& name);
   static void SetMaterial(engine::ui::Text* text, const std::string& name);

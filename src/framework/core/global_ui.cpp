@@ -4,6 +4,7 @@
 #include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/assets.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -103,6 +104,11 @@ void Global::SetSprite(engine::ui::Image* image, const std::string& atlas, const
     rt->SetSizeWithCurrentAnchors(0, size.x);
     rt->SetSizeWithCurrentAnchors(1, size.y);
   }
+}
+
+void Global::SetSprite(engine::SpriteRenderer* renderer, const std::string& atlas, const std::string& name) {
+  if (!renderer) return;
+  if (auto registered = RegisteredAtlas(atlas, name)) renderer->SetSprite(registered->Get(name));
 }
 
 void Global::SetMaterial(engine::ui::Image* image, const std::string& name) { ApplyMaterial(image, name); }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/asset.h"
+#include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/assets.h"
 #include "support/framework_harness.h"
 
@@ -102,6 +104,43 @@ TEST_F(GlobalUi, SetSpriteScaledByAFactorOrFromAnAtlasObject) {
   EXPECT_EQ(img2->GetRectTransform()->Size(), img2->PreferredSize());
   Global::SetSprite(img2, std::shared_ptr<engine::render::SpriteAtlas>(), "gem", true);
   EXPECT_EQ(img2->GetSprite(), loose->Get("gem")) << "no atlas: logged, nothing changes";
+}
+
+TEST_F(GlobalUi, SetSpriteOnAWorldSpriteRendererTakesTheRegisteredAtlasSprite) {
+  auto atlas = std::make_shared<engine::render::SpriteAtlas>("monster");
+  atlas->AddWhole("slime", engine::render::Texture::Solid(8, 8, 0x00FF00FFu));
+  atlas->AddWhole("bat", engine::render::Texture::Solid(4, 4, 0xFF0000FFu));
+  engine::ui::SpriteAtlases::Register("monster", atlas);
+  ASSERT_TRUE(Global::AddSpriteAtlas(Define::SpriteAtlas::Monster));
+  std::vector<std::string> errors;
+  engine::log::SetSink([&](engine::log::Level level, std::string_view line) {
+    if (level == engine::log::Level::Error) errors.emplace_back(line);
+  });
+
+  // A scene node outside any canvas, flipped and tinted beforehand: the sprite is all that changes.
+  auto* renderer = engine::Node::Create("Slime")->AddComponent<engine::SpriteRenderer>();
+  renderer->SetFlipX(true);
+  renderer->SetColor({1, 0, 0, 1});
+  Global::SetSprite(renderer, Define::SpriteAtlas::Monster, "slime");
+  EXPECT_EQ(renderer->GetSprite(), atlas->Get("slime"));
+  EXPECT_EQ(renderer->Size(), (engine::Vec2{8, 8}));
+  EXPECT_TRUE(renderer->FlipX());
+  EXPECT_EQ(renderer->GetColor(), (engine::Color{1, 0, 0, 1}));
+  Global::SetSprite(renderer, Define::SpriteAtlas::Monster, "bat");
+  EXPECT_EQ(renderer->GetSprite(), atlas->Get("bat"));
+  EXPECT_TRUE(errors.empty());
+
+  // An atlas never registered: logged, the renderer keeps its sprite.
+  Global::SetSprite(renderer, Define::SpriteAtlas::Tower, "bat");
+  EXPECT_EQ(renderer->GetSprite(), atlas->Get("bat"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("atlas not registered: tower"), std::string::npos) << errors[0];
+  // A sprite the atlas lacks: no sprite, as on an image.
+  Global::SetSprite(renderer, Define::SpriteAtlas::Monster, "missing");
+  EXPECT_EQ(renderer->GetSprite(), nullptr);
+  EXPECT_EQ(renderer->Size(), (engine::Vec2{0, 0}));
+  Global::SetSprite(static_cast<engine::SpriteRenderer*>(nullptr), Define::SpriteAtlas::Monster, "slime");
+  engine::log::SetSink(nullptr);
 }
 
 TEST_F(GlobalUi, SetMaterialOnATextSharesTheCache) {
