@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -53,6 +54,17 @@ struct EngineSettings {
     std::string hole_center = "center";
     std::string hole_radius = "radius";
   } materials;
+
+  // How renderers draw, read when a renderer is made. `quality_level` 0 "Low", 1 "Medium" or
+  // 2 "High" gives the others their values when they are unset: anti-aliasing 0, 1, 2 and vertical
+  // sync off, on, on. `anti_aliasing` is how scaled sprites and texts are sampled: 0 the nearest
+  // sheet pixel, 1 linear, 2 the best the target has (linear on the software target). `vsync` waits
+  // for the display's refresh when a window shows a frame; an offscreen target never waits.
+  struct Render {
+    int quality_level = 2;
+    std::optional<int> anti_aliasing;
+    std::optional<bool> vsync;
+  } render;
 
   // The platform the application reports itself to run on (platform::Name()).
   std::string platform_name = "Linux";

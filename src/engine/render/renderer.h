@@ -6,6 +6,7 @@
 
 #include "engine/render/color.h"
 #include "engine/render/geometry.h"
+#include "engine/render/quality.h"
 #include "engine/render/texture.h"
 
 namespace engine::render {
@@ -48,6 +49,10 @@ class Renderer {
     return draw_calls_;
   }
 
+  // The quality this target draws with: the settings in force when it was made, as far as it
+  // honours them (only a window can wait for the display).
+  const Quality& InForce() const { return quality_; }
+
   // Offscreen frames that nothing reads are not drawn. The owner sets once how a put-off frame
   // is drawn, and calls DeferFrame instead of drawing; the first read draws it.
   void SetDeferredDraw(std::function<void()> draw) { deferred_draw_ = std::move(draw); }
@@ -69,6 +74,7 @@ class Renderer {
   virtual void FrameDeferred() {}
 
   int draw_calls_ = 0;
+  Quality quality_ = Quality::Resolve(Settings().render).WithoutVsync();
 
  private:
   bool deferred_ = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/settings.h"
 #include "engine/log/log.h"
 
 namespace engine::render {
@@ -62,12 +63,19 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindow(const std::string& title,
     log::Error(std::string("renderer: cannot open a window: ") + SDL_GetError());
     return nullptr;
   }
-  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  const Quality asked = Quality::Resolve(Settings().render);
+  const Uint32 vsync = asked.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE | vsync);
   if (!r->renderer_) {
     log::Error(std::string("renderer: no renderer for the window: ") + SDL_GetError());
     return nullptr;
   }
+  // Asked again once made: a software window takes it only so, and only then says what it does.
+  SDL_RenderSetVSync(r->renderer_, asked.vsync ? 1 : 0);
+  SDL_RendererInfo info{};
+  r->quality_ = asked;
+  r->quality_.vsync = SDL_GetRendererInfo(r->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
   return r;
 }
@@ -175,7 +183,8 @@ SdlRenderer::Uploaded* SdlRenderer::Upload(const Texture& tex) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  static constexpr SDL_ScaleMode kScale[] = {SDL_ScaleModeNearest, SDL_ScaleModeLinear, SDL_ScaleModeBest};
+  SDL_SetTextureScaleMode(t, kScale[quality_.anti_aliasing]);
   Uploaded& u = uploaded_[tex.Id()];
   u = {t, tex.Token(), tex.Version(), true};
   return &u;
