@@ -14,6 +14,8 @@
 #include "engine/net/http.h"
 #include "engine/platform/paths.h"
 #include "engine/platform/platform.h"
+#include "engine/render/quality.h"
+#include "engine/ui/ui_runtime.h"
 #include "framework/core/global.h"
 #include "framework/core/mdebug.h"
 #include "framework/core/runtime_setting.h"
@@ -47,6 +49,13 @@ bool NeedsDownload(const XmlResourceList::Item& remote, const XmlResourceList* b
   return true;
 }
 
+// What the frames are drawn with; with no UI drawing them, the settings as asked (nothing waits
+// for a display).
+engine::render::Quality RendererQuality() {
+  if (auto* ui = engine::ui::UiRuntime::Current()) return ui->Renderer().InForce();
+  return engine::render::Quality::Resolve(engine::Settings().render).WithoutVsync();
+}
+
 }  // namespace
 
 void AssetUpdater::Awake() { Instance = this; }
@@ -75,6 +84,10 @@ engine::Routine AssetUpdater::StartUp() {
   MDebug::Log("persistent data: " + engine::platform::PersistentDataPath().string());
   MDebug::Log("temporary cache: " + engine::platform::TemporaryCachePath().string());
   MDebug::Log("frame rate: " + std::to_string(engine::Time::TargetFrameRate()));
+  const engine::render::Quality quality = RendererQuality();
+  MDebug::Log("quality level: " + quality.LevelText());
+  MDebug::Log("anti-aliasing: " + quality.AntiAliasingText());
+  MDebug::Log("vertical sync: " + quality.VsyncText());
 
   if (SelectUri()) co_await StartUpdateResource();
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/log/log.h"
 #include "engine/platform/platform.h"
+#include "engine/render/sdl_renderer.h"
 #include "framework/startup/asset_updater.h"
 #include "framework/startup/game_scenes_manager.h"
 #include "framework/popups/loading_panel.h"
@@ -102,6 +104,63 @@ TEST_F(StartUp, ThePlatformNamePicksTheContentFolder) {
     EXPECT_EQ(RuntimeSetting::RemoteResourceUri, uri);
     if (!*uri) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), "Unsupport Platform:Linux"), lines.end());
+    }
+  }
+  engine::log::SetSink(nullptr);
+  testsupport::UseGameSettings();
+}
+
+// After its first wait the updater writes, beside the folders, the quality its renderer draws
+// with: the level, the anti-aliasing and the vertical sync, which an offscreen target never has.
+TEST_F(StartUp, TheUpdaterWritesTheRenderersQualityLevelAntiAliasingAndVsync) {
+  struct Case {
+    int level;
+    std::optional<int> antiAliasing;
+    std::optional<bool> vsync;
+    bool offscreen;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {2, {}, {}, true, {"quality level: High (2)", "anti-aliasing: best (2)", "vertical sync: off"}},
+      {0, {}, {}, true, {"quality level: Low (0)", "anti-aliasing: none (0)", "vertical sync: off"}},
+      {1, 0, true, true, {"quality level: Medium (1)", "anti-aliasing: none (0)", "vertical sync: off"}},
+      {7, 5, true, false, {"quality level: High (2)", "anti-aliasing: best (2)", "vertical sync: off"}},
+  };
+  std::vector<std::string> lines;
+  engine::log::SetSink([&](engine::log::Level, std::string_view line) { lines.emplace_back(line); });
+  for (const Case& c : cases) {
+    for (bool showLog : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "level " << c.level << (showLog ? ", log on" : ", log off"));
+      engine::EngineSettings settings = GameEngineSettings();
+      settings.platform_name = "Linux";  // no content for it: start-up stops right after the lines
+      settings.render.quality_level = c.level;
+      settings.render.anti_aliasing = c.antiAliasing;
+      settings.render.vsync = c.vsync;
+      engine::Configure(settings);
+      ui.reset();
+      std::unique_ptr<engine::render::Renderer> target;
+      if (c.offscreen) target = engine::render::SdlRenderer::CreateOffscreen(64, 64);
+      if (!target) target = std::make_unique<engine::render::NullRenderer>(64, 64);
+      ui = std::make_unique<engine::ui::UiRuntime>(e, std::move(target));
+      Global::IsShowLog = showLog;
+      lines.clear();
+      auto* updater = engine::Node::Create("Updater")->AddComponent<AssetUpdater>();
+      Frames(70);  // past the first wait of 1 s
+      const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+      ASSERT_NE(at("Linux"), lines.end()) << "the updater wrote the platform, which is always written";
+      for (const std::string& line : c.lines) {
+        if (!showLog) {
+          EXPECT_EQ(at(line), lines.end()) << "diagnostics only: silent without the log";
+          continue;
+        }
+        ASSERT_NE(at(line), lines.end()) << line;
+        EXPECT_LT(at("temporary cache: " + engine::platform::TemporaryCachePath().string()), at(line));
+        EXPECT_LT(at(line), at("Unsupport Platform:Linux"));
+      }
+      engine::Destroy(updater->GetNode());
+      if (AssetLoader::Instance) engine::Destroy(AssetLoader::Instance->GetNode());
+      Frames(1);
+      AssetLoader::BuiltinResourceList.reset();
     }
   }
   engine::log::SetSink(nullptr);
