@@ -29,17 +29,9 @@ TEST_F(RulesTest, TrainingChecksInOrderAndRefusalsChangeNothing) {
       {"gold short", "UPDATE accounts SET gold = 99", 201, 2, 10},
       {"food short", "UPDATE accounts SET food = 199", 201, 2, 11},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    Peer p = Player("alice");
-    if (*c.state) Sql(c.state);
-    const std::string before = Dump();
-    const auto r = Only<wire::S2CTrainMonster>(p.Send(29, Train(c.monster, c.n)), 30);
-    EXPECT_EQ(r.error_code(), c.code);
-    EXPECT_EQ(Dump(), before);
-  }
+  ExpectRefusals(cases, [this](Peer& p, const auto& c) {
+    return static_cast<int>(Only<wire::S2CTrainMonster>(p.Send(29, Train(c.monster, c.n)), 30).error_code());
+  });
 }
 
 TEST_F(RulesTest, UnitsTrainOneAfterAnotherByTheClock) {

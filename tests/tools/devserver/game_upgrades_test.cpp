@@ -22,19 +22,11 @@ TEST_F(RulesTest, TowerLevelupChecksInOrderAndRefusalsChangeNothing) {
       {"gold short", "UPDATE buildings SET level = 2 WHERE type = 1; UPDATE accounts SET gold = 149", 10},
       {"wood short", "UPDATE buildings SET level = 2 WHERE type = 1; UPDATE accounts SET wood = 79", 12},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    Peer p = Player("alice");
-    if (*c.state) Sql(c.state);
-    const std::string before = Dump();
+  ExpectRefusals(cases, [this](Peer& p, const LevelupCase& c) {
     wire::C2SLevelupTower req;
     req.set_tower_id(std::string(c.what) == "unknown tower" ? 999 : 101);
-    const auto r = Only<wire::S2CLevelupTower>(p.Send(19, req), 20);
-    EXPECT_EQ(r.error_code(), c.code);
-    EXPECT_EQ(Dump(), before);
-  }
+    return static_cast<int>(Only<wire::S2CLevelupTower>(p.Send(19, req), 20).error_code());
+  });
 }
 
 TEST_F(RulesTest, TowerUpgradeRunsRefreshesAndSpeedsUp) {
@@ -129,18 +121,11 @@ TEST_F(RulesTest, BuildingLevelupChecksInOrderAndRefusalsChangeNothing) {
       {"gold short", "UPDATE accounts SET gold = 299", 10},
       {"wood short", "UPDATE accounts SET wood = 199", 12},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    Peer p = Player("alice");
-    if (*c.state) Sql(c.state);
-    const std::string before = Dump();
+  ExpectRefusals(cases, [this](Peer& p, const LevelupCase& c) {
     wire::C2SLevelupBuilding req;
     req.set_condition_type(std::string(c.what) == "unknown building" ? 7 : 2);
-    EXPECT_EQ(Only<wire::S2CLevelupBuilding>(p.Send(23, req), 24).error_code(), c.code);
-    EXPECT_EQ(Dump(), before);
-  }
+    return static_cast<int>(Only<wire::S2CLevelupBuilding>(p.Send(23, req), 24).error_code());
+  });
 }
 
 TEST_F(RulesTest, BuildingSpeedupRefusals) {

@@ -2,6 +2,7 @@
 // The game rules' tests: logged-in players, the account's state set and read through SQL, and the
 // whole store as text for "nothing changed".
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,22 @@ class RulesTest : public GameServerTest {
       for (const auto& l : lines) out += l + "\n";
       return out;
     });
+  }
+  // Each case on a fresh server: a logged-in "alice", the case's `state` SQL (may be empty), then
+  // `send(peer, case)` gives the reply's code, which must be the case's `code`, and the store must
+  // be as it was.
+  template <class Case, std::size_t N, class Send>
+  void ExpectRefusals(const Case (&cases)[N], Send send) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      TearDown();
+      SetUp();
+      Peer p = Player("alice");
+      if (*c.state) Sql(c.state);
+      const std::string before = Dump();
+      EXPECT_EQ(send(p, c), c.code);
+      EXPECT_EQ(Dump(), before);
+    }
   }
   // The one reply record of `a`, as M (a failure when there are more or none).
   template <typename M>
