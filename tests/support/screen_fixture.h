@@ -236,6 +236,26 @@ class ScreenWorld : public ::testing::Test {
     UIManager::ClosePanel<TipPanel>(Define::UILayer::Top);
   }
 
+  // Logs `account` in again (the server's information replaces the records) and waits for it.
+  void Relogin(const std::string& password = "pw-Screen-1") {
+    int info = 0;
+    PlayerSystem::EventPlayerInfo.Subscribe(this, [&info] { ++info; });
+    PlayerSystem::SendLogin(account, password);
+    const bool in = RunUntil([&] { return info > 0 && Idle(); });
+    PlayerSystem::EventPlayerInfo.UnsubscribeOwner(this);
+    ASSERT_TRUE(in) << "no player information for " << account;
+  }
+
+  // Asks the server for an opponent and waits for the match reply.
+  void MatchOpponent() {
+    int matched = 0;
+    PlayerSystem::EventMatching.Subscribe(this, [&matched] { ++matched; });
+    PlayerSystem::SendMatching();
+    const bool ok = RunUntil([&] { return matched > 0 && Idle(); });
+    PlayerSystem::EventMatching.UnsubscribeOwner(this);
+    ASSERT_TRUE(ok) << "no match";
+  }
+
   static std::string FreshAccount() {
     static std::mt19937_64 random{std::random_device{}()};
     char buf[24];

@@ -30,12 +30,7 @@ class PvpFlow : public WorldPanel {
     panel = ShowWorld();
     ASSERT_NE(panel, nullptr);
     Frames(1);
-    int matched = 0;
-    PlayerSystem::EventMatching.Subscribe(this, [&matched] { ++matched; });
-    PlayerSystem::SendMatching();
-    const bool ok = RunUntil([&] { return matched > 0 && Idle(); });
-    PlayerSystem::EventMatching.UnsubscribeOwner(this);
-    ASSERT_TRUE(ok) << "no match";
+    ASSERT_NO_FATAL_FAILURE(MatchOpponent());
     ASSERT_EQ(BattleSystem::Battle, Define::Battle::PVP);
     ASSERT_EQ(ChallengeData::ChallengedAccount, opponent);
     // What the PVP entry screen does once the door has closed.

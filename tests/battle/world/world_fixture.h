@@ -60,16 +60,6 @@ class WorldPanel : public screentest::ScreenWorld {
     return p;
   }
 
-  // Logs in again (the server's information replaces the records) and waits for it.
-  void Relogin(const std::string& password = "pw-Screen-1") {
-    int info = 0;
-    PlayerSystem::EventPlayerInfo.Subscribe(this, [&info] { ++info; });
-    PlayerSystem::SendLogin(account, password);
-    const bool in = RunUntil([&] { return info > 0 && Idle(); });
-    PlayerSystem::EventPlayerInfo.UnsubscribeOwner(this);
-    ASSERT_TRUE(in) << "no player information for " << account;
-  }
-
   // Saved layout rows for `who` on the server: (tower id, x, y) in placement order.
   struct Saved {
     int towerId;

@@ -66,15 +66,6 @@ class DoorWorld : public screentest::ScreenWorld {
     frame = 0;
   }
 
-  void Relogin(const std::string& password = "pw-Screen-1") {
-    int info = 0;
-    PlayerSystem::EventPlayerInfo.Subscribe(this, [&info] { ++info; });
-    PlayerSystem::SendLogin(account, password);
-    const bool in = RunUntil([&] { return info > 0 && Idle(); });
-    PlayerSystem::EventPlayerInfo.UnsubscribeOwner(this);
-    ASSERT_TRUE(in) << "no player information for " << account;
-  }
-
   // Steps n frames, counting them for the step log.
   void Step(int n) {
     for (int k = 0; k < n; ++k) {

@@ -67,15 +67,6 @@ class Hud : public screentest::ScreenWorld {
     ASSERT_TRUE(RunUntilIdle());
   }
 
-  void Relogin(const std::string& password = "pw-Screen-1") {
-    int info = 0;
-    PlayerSystem::EventPlayerInfo.Subscribe(this, [&info] { ++info; });
-    PlayerSystem::SendLogin(account, password);
-    const bool in = RunUntil([&] { return info > 0 && Idle(); });
-    PlayerSystem::EventPlayerInfo.UnsubscribeOwner(this);
-    ASSERT_TRUE(in) << "no player information for " << account;
-  }
-
   std::string TextAt(const std::string& path) {
     engine::Node* n = hud->GetNode()->Find(path);
     auto* t = n ? n->GetComponent<engine::ui::Text>() : nullptr;

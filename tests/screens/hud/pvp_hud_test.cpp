@@ -33,12 +33,7 @@ class PvpHud : public hudtest::Hud {
     ASSERT_NO_FATAL_FAILURE(Enter());
     Sql("UPDATE monsters SET count = 2 WHERE account_id = " + std::to_string(AccountId(account)));
     ASSERT_NO_FATAL_FAILURE(Relogin());
-    int matched = 0;
-    PlayerSystem::EventMatching.Subscribe(this, [&matched] { ++matched; });
-    PlayerSystem::SendMatching();
-    const bool ok = RunUntil([&] { return matched > 0 && Idle(); });
-    PlayerSystem::EventMatching.UnsubscribeOwner(this);
-    ASSERT_TRUE(ok) << "no match";
+    ASSERT_NO_FATAL_FAILURE(MatchOpponent());
     ASSERT_EQ(BattleSystem::Battle, Define::Battle::PVP);
     // What happens behind the closed door, then the door opens on the attack.
     BattleSystem::OnClearTowers();
