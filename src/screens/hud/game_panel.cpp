@@ -251,6 +251,19 @@ void GamePanel::SlideButtons(float x) {
   if (buttons) tweener = engine::tween::DOLocalMoveX(buttons, x, kButtonsSlide);
 }
 
+void GamePanel::SlideCounters(float dy) {
+  SlideY(diamond, diamondPositionY + dy);
+  SlideY(gold, goldPositionY + dy);
+  SlideY(food, foodPositionY + dy);
+  SlideY(wood, woodPositionY + dy);
+}
+
+void GamePanel::SlideGains(float dy) {
+  SlideY(addGoldNode, addGoldPositionY + dy);
+  SlideY(addFoodNode, addFoodPositionY + dy);
+  SlideY(addWoodNode, addWoodPositionY + dy);
+}
+
 void GamePanel::PlaceQuitButton(float y) {
   if (!quitButton) return;
   engine::tween::Kill(quitButton);
@@ -265,10 +278,7 @@ void GamePanel::SetEmbattle() {
   if (BattleSystem::Battle == Define::Battle::PVP) {
     SetText(challengeStartText, Global::LanguageText(59));
     SlideY(weightNode, diamondPositionY);
-    SlideY(diamond, diamondPositionY + up);
-    SlideY(gold, goldPositionY + up);
-    SlideY(food, foodPositionY + up);
-    SlideY(wood, woodPositionY + up);
+    SlideCounters(up);
     SetShown(buttons, false);
     SetShown(embattleButton, false);
     SetText(weight, "");
@@ -289,10 +299,7 @@ void GamePanel::SetEmbattle() {
     isEmbattle = false;
     SetText(embattleText, Global::LanguageText(13));
     SlideY(weightNode, diamondPositionY);
-    SlideY(diamond, diamondPositionY + up);
-    SlideY(gold, goldPositionY + up);
-    SlideY(food, foodPositionY + up);
-    SlideY(wood, woodPositionY + up);
+    SlideCounters(up);
     SlideButtons(kButtonsIn);
     for (engine::Node* n : {challengedInfoButton, trainMonsterButton, plunderStartButton, customButton, setupButton,
                             shopButton})
@@ -301,10 +308,7 @@ void GamePanel::SetEmbattle() {
     isEmbattle = true;
     SetText(embattleText, Global::LanguageText(12));
     SlideY(weightNode, diamondPositionY + up);
-    SlideY(diamond, diamondPositionY);
-    SlideY(gold, goldPositionY);
-    SlideY(food, foodPositionY);
-    SlideY(wood, woodPositionY);
+    SlideCounters(0);
     SlideButtons(kButtonsOut);
     PlayerSystem::OnRefreshTower(PlayerSystem::SelectTower);
     PlayerSystem::SendKeepEmbattle(false);

@@ -137,6 +137,9 @@ class GamePanel : public UIPanelBehaviour {
   void FillPVPMonsters();
   void SlideY(engine::Node* n, float y);
   void SlideButtons(float x);
+  // The four resource counters, or the three gain labels, slid to their places moved up by `dy`.
+  void SlideCounters(float dy);
+  void SlideGains(float dy);
   void PlaceQuitButton(float y);
   void ShowGains();
   void CheckPVPGuide();

@@ -82,9 +82,7 @@ void GamePanel::BattleSystem_EventStartGame() {
   } else {
     addGold = addFood = addWood = 0;
     ShowGains();
-    SlideY(addGoldNode, addGoldPositionY - kOffscreen);
-    SlideY(addFoodNode, addFoodPositionY - kOffscreen);
-    SlideY(addWoodNode, addWoodPositionY - kOffscreen);
+    SlideGains(-kOffscreen);
     SlideY(NodeOf(wave), wavePositionY - kOffscreen);
     countdown = kCountdown;
     SDKManager::GetInstance()->SetAnalytics("start_custom_" + std::to_string(PlayerData::CurrentCustom));
@@ -95,10 +93,7 @@ void GamePanel::BattleSystem_EventStartGame() {
   InvokeRepeating("RefreshCountdown", 0, 1, [this] { RefreshCountdown(); });
   if (PlayerData::GuideStep > Define::GuideStep::LevelupTower) SlideY(quitButton, quitPositionY - kOffscreen);
   SlideY(NodeOf(weight), diamondPositionY);
-  SlideY(diamond, diamondPositionY + kOffscreen);
-  SlideY(gold, goldPositionY + kOffscreen);
-  SlideY(food, foodPositionY + kOffscreen);
-  SlideY(wood, woodPositionY + kOffscreen);
+  SlideCounters(kOffscreen);
   SlideButtons(kButtonsOut);
 }
 
@@ -116,9 +111,7 @@ void GamePanel::BattleSystem_EventShowCanGetResources() {
   SetText(addGoldText, Global::NumDispose(std::to_string(ChallengeData::AddGold)));
   SetText(addFoodText, Global::NumDispose(std::to_string(ChallengeData::AddFood)));
   SetText(addWoodText, Global::NumDispose(std::to_string(ChallengeData::AddWood)));
-  SlideY(addGoldNode, addGoldPositionY - kOffscreen);
-  SlideY(addFoodNode, addFoodPositionY - kOffscreen);
-  SlideY(addWoodNode, addWoodPositionY - kOffscreen);
+  SlideGains(-kOffscreen);
   SlideY(NodeOf(countdownText), countdownPositionY - kOffscreen);
   SetText(countdownText, Global::ConvertToTimeString(countdown, false));
 }
@@ -128,9 +121,7 @@ void GamePanel::BattleSystem_EventResetGame() {
   ShowGains();
   countdown = kCountdown;
   SlideY(NodeOf(wave), wavePositionY);
-  SlideY(addGoldNode, addGoldPositionY);
-  SlideY(addFoodNode, addFoodPositionY);
-  SlideY(addWoodNode, addWoodPositionY);
+  SlideGains(0);
   SlideY(NodeOf(countdownText), countdownPositionY);
   SlideY(quitButton, quitPositionY);
   CancelInvoke("RefreshCountdown");
