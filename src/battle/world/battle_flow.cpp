@@ -47,6 +47,13 @@ void BattlePanel::BattleSystem_EventStartGame() {
 
 // ---- PVE waves ---------------------------------------------------------------------------
 
+void BattlePanel::SkipMissingWave() {
+  engine::log::Error("BattlePanel: no row for wave " + std::to_string(wave) + " of level " +
+                     std::to_string(PlayerData::CurrentCustom) + ", skipped");
+  ++wave;
+  waveReference = GlobalConfig::GetWaveReference(PlayerData::CurrentCustom, wave);
+}
+
 void BattlePanel::PVEStep(float dt) {
   time += dt;
   if (isChangeWave) {
@@ -57,10 +64,7 @@ void BattlePanel::PVEStep(float dt) {
     }
     if (!waveReference) {
       // A wave the table lacks before the last: skipped, the next one follows at once.
-      engine::log::Error("BattlePanel: no row for wave " + std::to_string(wave) + " of level " +
-                         std::to_string(PlayerData::CurrentCustom) + ", skipped");
-      ++wave;
-      waveReference = GlobalConfig::GetWaveReference(PlayerData::CurrentCustom, wave);
+      SkipMissingWave();
       return;
     }
     if (time >= static_cast<float>(waveReference->next_wave_interval_time()) / 1000.0f) {
@@ -72,10 +76,7 @@ void BattlePanel::PVEStep(float dt) {
     return;
   }
   if (!waveReference) {
-    engine::log::Error("BattlePanel: no row for wave " + std::to_string(wave) + " of level " +
-                       std::to_string(PlayerData::CurrentCustom) + ", skipped");
-    ++wave;
-    waveReference = GlobalConfig::GetWaveReference(PlayerData::CurrentCustom, wave);
+    SkipMissingWave();
     isChangeWave = true;
     return;
   }

@@ -217,6 +217,8 @@ class BattlePanel : public UIPanelBehaviour {
   void CreateRoad();
   void SetHpBar(float fraction);
   void PVEStep(float dt);
+  // The current wave has no row: logged, and the next wave's row taken in its place.
+  void SkipMissingWave();
   void PVPStep(float dt);
   void CheckPVEVictory();
   void CheckPVPDefeat();
