@@ -21,7 +21,7 @@
 #include "framework/popups/waiting_panel.h"
 #include "protocol/http/http_game_network.h"
 #include "protocol/messages.h"
-#include "support/framework_harness.h"
+#include "support/client_world.h"
 #include "support/loopback_server.h"
 #include "support/reply_bytes.h"
 #include "support/table_test_util.h"
@@ -40,18 +40,11 @@ struct Received {
   int handledBefore = 0;  // replies the client had handled when this request arrived
 };
 
-class Transport : public fwtest::World {
+class Transport : public servertest::ClientWorld {
  protected:
   void SetUp() override {
-    World::SetUp();
-    HttpGameNetwork::ResetForTests();
-    GlobalConfig::InitBin();
-    ASSERT_TRUE(GlobalConfig::AnalyzeBin(tabletest::ReadBytes(tabletest::BuiltReferenceData())));
-    engine::log::SetEnabled(true);
-    engine::log::SetSink([this](engine::log::Level, std::string_view line) { logs.emplace_back(line); });
-    Global::IsShowLog = true;
-    manager = MakeManager();
-
+    ClientWorld::SetUp();
+    if (HasFatalFailure()) return;
     server.Post("/client", [this](const testsupport::Request& req, testsupport::Reply& res) {
       const Bytes frame(req.body.begin(), req.body.end());
       const auto r = replybytes::ReadRequest(frame);
@@ -95,10 +88,7 @@ class Transport : public fwtest::World {
   void TearDown() override {
     server.Stop();
     engine::net::Settings().timeout_seconds = 15.0;
-    HttpGameNetwork::ResetForTests();
-    RuntimeSetting::HttpGameServer.clear();
-    engine::log::SetSink(nullptr);
-    World::TearDown();
+    ClientWorld::TearDown();
   }
 
   static void Answer(testsupport::Reply& res, const Bytes& body) {
@@ -113,22 +103,11 @@ class Transport : public fwtest::World {
     return received;
   }
 
-  // Frames until `done`, giving the loopback peer real time while a request is out.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 30) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      for (int k = 0; k < 20 && engine::net::ActiveRequests() > 0; ++k) engine::net::PumpWait(1);
-      Frames(1);
-    }
-    return done();
-  }
   // The transport made and started, as the content update's last step leaves it.
   void MakeTransport() {
     ASSERT_NE(HttpGameNetwork::Create(), nullptr);
     Frames(1);
   }
-  bool Idle() { return !HttpGameNetwork::IsPosting() && HttpGameNetwork::msgBufList.empty(); }
   bool BlockerShown() {
     engine::Node* n = manager->Top ? manager->Top->FindChild("WaitingPanel") : nullptr;
     return n && n->ActiveSelf();
@@ -137,11 +116,6 @@ class Transport : public fwtest::World {
     engine::Node* n = manager->Top ? manager->Top->FindChild("TipPanel") : nullptr;
     return n && n->ActiveSelf();
   }
-  bool Logged(std::string_view part) const {
-    for (const auto& l : logs)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
   static proto::C2SGuideStep Step(int step) {
     proto::C2SGuideStep m;
     m.set_guide_step(step);
@@ -149,14 +123,12 @@ class Transport : public fwtest::World {
   }
 
   testsupport::HttpServer server;
-  UIManager* manager = nullptr;
   std::mutex mu;
   std::vector<Received> received;
   std::function<void(const Received&, testsupport::Reply&)> respond;
   std::atomic<int> handled{0};
   std::vector<int32_t> handledIds;
   std::vector<std::string> sessionsSeen;
-  std::vector<std::string> logs;
 };
 
 TEST_F(Transport, OnePostAtATimeThreeQueuedAndAFourthDropped) {
