@@ -114,8 +114,9 @@ class Playthrough : public playthrough::Game {
     ASSERT_FALSE(PlayerSystem::CustomDatas.empty());
     EXPECT_EQ(PlayerSystem::CustomDatas.front()->Star, 3);
 
-    ASSERT_NO_FATAL_FAILURE(Press("UI/SettlementPanel/ConfirmButton"));
-    Seconds(0.6);
+    // The door halfway shut: the confirm's action runs 0.3 s after the tap, the leaves take 1 s.
+    ASSERT_TRUE(Drive().Click("Canvas/UI/SettlementPanel/ConfirmButton")) << Drive().LastError();
+    Seconds(0.3 + 0.6);
     ASSERT_NO_FATAL_FAILURE(Shot("door"));
     ASSERT_NO_FATAL_FAILURE(ExpectHome());
     EXPECT_FALSE(Shown("UI/SettlementPanel"));
@@ -250,12 +251,13 @@ class Playthrough : public playthrough::Game {
     ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "PlunderStartButton"));
     ASSERT_NO_FATAL_FAILURE(Expect("UI/PlunderPanel"));
     ASSERT_NO_FATAL_FAILURE(Shot("pvp"));
-    ASSERT_NO_FATAL_FAILURE(Press("UI/PlunderPanel/MatchingButton"));
-    ASSERT_TRUE(RunUntil([] { return BattleSystem::Battle == Define::Battle::PVP && Idle(); }, 30))
-        << "no match: " << Toast();
+    // The match reply switches to PVP and starts the door's 1 s close in the same frame.
+    ASSERT_TRUE(Drive().Click("Canvas/UI/PlunderPanel/MatchingButton")) << Drive().LastError();
+    ASSERT_TRUE(RunUntil([] { return BattleSystem::Battle == Define::Battle::PVP; }, 30)) << "no match: " << Toast();
     EXPECT_EQ(ChallengeData::ChallengedAccount.rfind("seed-", 0), 0u) << ChallengeData::ChallengedAccount;
     Seconds(0.6);
     ASSERT_NO_FATAL_FAILURE(Shot("pvp-door"));
+    ASSERT_TRUE(RunUntilIdle());
     ASSERT_NO_FATAL_FAILURE(Expect(std::string(kHud) + "ChallengeStartButton"));
     Seconds(3);  // the door opens
     EXPECT_FALSE(Shown("UI/PlunderPanel"));
