@@ -8,6 +8,9 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "engine/ui/widgets.h"
 #include "framework/popups/tip_panel.h"
 #include "screens/hud/game_panel.h"
+#include "screens/guide/guide_hooks.h"
 #include "screens/hud/hud_hooks.h"
 #include "screens/login/login_hooks.h"
 #include "support/screen_fixture.h"
@@ -48,9 +52,16 @@ class Game : public screentest::ScreenWorld {
       ASSERT_FALSE(r.IsRunning()) << "battle content preload did not end";
     }
     e->SetFixedStep(kStep);
+    // The server's clock runs with the client's frames, so that every timer of the game (training,
+    // upgrades, yields) falls on the same frame in every run, however slow the machine.
+    e->AddFrameSystem(engine::Phase::Input, this, [this] {
+      ++frames;
+      serverNow = kStart + std::llround(static_cast<double>(frames) * kStep * 1000.0);
+    });
     InstallLoginHooks();
     InstallBattleHooks();
     InstallHudHooks();
+    InstallGuideHooks();
     shots = fs::path(RAMPARTS_BINARY_DIR) / "playthrough";
     std::error_code ec;
     fs::remove_all(shots, ec);
@@ -59,10 +70,15 @@ class Game : public screentest::ScreenWorld {
   void TearDown() override {
     Hooks::ShowGamePanel = nullptr;
     Hooks::ShowBattlePanel = nullptr;
+    Hooks::ShowGuidePanelAt = nullptr;
+    Hooks::CloseGuidePanel = nullptr;
     ScreenWorld::TearDown();
     engine::device::SetHost(nullptr);
   }
-  void ServerOptions(devserver::GameOptions& o) override { o.seedAccounts = true; }
+  void ServerOptions(devserver::GameOptions& o) override {
+    o.seedAccounts = true;
+    o.clock = [this] { return serverNow.load(); };
+  }
 
   // ---- Looking ------------------------------------------------------------------------------
 
@@ -113,20 +129,24 @@ class Game : public screentest::ScreenWorld {
 
   // ---- Pictures -----------------------------------------------------------------------------
 
-  // The frame as <build>/playthrough/NN-name.png and a half-size copy; fails on a frame that is
-  // one flat colour (nothing drawn) or when it cannot be written.
-  void Shot(const std::string& name) {
+  // The frame as <build>/playthrough/NN-name.png and a half-size copy; fails on a frame of
+  // fewer than `colours` colours (a screen of one flat colour: nothing drawn) or when it cannot
+  // be written.
+  void Shot(const std::string& name, std::size_t minColours = 8) {
     char prefix[8];
     std::snprintf(prefix, sizeof prefix, "%02d-", ++shotCount);
     const fs::path file = shots / (prefix + name + ".png");
     ASSERT_TRUE(Drive().Screenshot(file.string())) << Drive().LastError();
     std::set<std::uint32_t> colours;
-    for (int y = 8; y < 720; y += 45)
-      for (int x = 8; x < 1280; x += 80) colours.insert(Renderer().ReadPixel(x, y) >> 8);
-    EXPECT_GE(colours.size(), 8u) << file << " is nearly one colour";
+    for (int y = 0; y < 720; y += 4)
+      for (int x = 0; x < 1280; x += 4) colours.insert(Renderer().ReadPixel(x, y) >> 8);
+    EXPECT_GE(colours.size(), minColours) << file << " is nearly one colour";
     ASSERT_NO_FATAL_FAILURE(WriteHalf(file, shots / "small" / file.filename()));
   }
 
+  static constexpr std::int64_t kStart = 1'767'268'800'000;  // 2026-01-01 12:00 UTC
+  std::atomic<std::int64_t> serverNow{kStart};
+  std::int64_t frames = 0;
   engine::device::RecordingHost* host = nullptr;
   fs::path shots;
   int shotCount = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "data/tables/global_config.h"
 #include "player/player_system.h"
 #include "player/records/player_data.h"
+#include "screens/guide/guide.h"
+#include "screens/guide/guide_panel.h"
 #include "screens/hud/game_panel.h"
 #include "screens/hud/pvp_monster_list_item.h"
 #include "screens/hud/tower_list_item.h"
@@ -30,9 +33,12 @@ constexpr const char* kPassword = "Play-Through-7";
 // all that a level-1 main base's weight lets the player place, in front of the main base.
 const int kArrowTower = 101;
 const std::vector<float> kTowerX = {400, 800};
-// The raid: twenty swordsmen, what a level-2 monster tower holds, take a seeded opponent's base.
-const int kSwordsman = 201;
-const int kRaiders = 20;
+// The raid: ten swordsmen and five climbers, what a level-2 monster tower holds, take a seeded
+// opponent's main base; sent in this order.
+struct Raiders {
+  int monsterId, count;
+};
+const Raiders kRaiders[] = {{201, 10}, {203, 5}};
 
 class Playthrough : public playthrough::Game {
  protected:
@@ -70,14 +76,66 @@ class Playthrough : public playthrough::Game {
     EXPECT_EQ(PlayerData::GuideStep, 0) << "a new account starts with the tutorial";
   }
 
-  // The tutorial. Until its overlay is in the client the steps are marked done on the server and
-  // the player logs in again, as the other screen tests get past it.
+  // ---- The tutorial -------------------------------------------------------------------------
+
+  GuidePanel* Overlay() {
+    engine::Node* n = At("Top/GuidePanel");
+    return n && n->ActiveInHierarchy() ? n->GetComponent<GuidePanel>() : nullptr;
+  }
+  // The control the spotlight lights now.
+  engine::Node* Lit() {
+    GuidePanel* p = Overlay();
+    return p && p->spotlight && p->permeate ? p->permeate->target.Get() : nullptr;
+  }
+  // A dialog without a spotlight, moved on by its button (a spotlight may carry a text too).
+  bool DialogShown() { return Overlay() && !Overlay()->spotlight && Shown("Top/GuidePanel/DialogButton"); }
+  // Taps the lit control through the mask's hole and lets its action and replies run.
+  void TapLit() {
+    engine::Node* lit = Lit();
+    ASSERT_NE(lit, nullptr) << "nothing lit at tutorial step " << PlayerData::GuideStep;
+    Drive().ClickAt(Drive().ScreenPointOf(*lit));
+    Frames(playthrough::kSecond / 2);
+    ASSERT_TRUE(RunUntilIdle());
+  }
+  void TapDialog() { ASSERT_NO_FATAL_FAILURE(Press("Top/GuidePanel/DialogButton")); }
+
+  // The intro's pages in the start scene, then every step of the main tutorial in the game scene
+  // by tapping what the spotlight lights or the dialog's button; the tower of step 3 dragged onto
+  // the board, the battle of step 5 (chapter 1 level 1) fought and confirmed.
   void Tutorial() {
-    Sql("UPDATE accounts SET guide_step = 16, monster_tower_guide = 1, pvp_guide = 1 WHERE id = " +
-        std::to_string(AccountId(account)));
-    ASSERT_NO_FATAL_FAILURE(Press("UI/LoginPanel/LoginButton"));
-    ASSERT_TRUE(RunUntil([&] { return InGameScene(); }, 20)) << "the login did not load the game scene";
+    ASSERT_NO_FATAL_FAILURE(Expect("Top/GuidePanel")) << "a new account's login opens the intro";
+    Seconds(1.5);  // the first page half typed on the dark screen
+    ASSERT_NO_FATAL_FAILURE(Shot("tutorial-intro", 2));
+    ASSERT_TRUE(RunUntil([&] { return InGameScene(); }, 120)) << "the intro did not lead to the game scene";
     canvasNode = nullptr;
+    std::set<int> pictured;
+    for (int guard = 0; PlayerData::GuideStep < Define::GuideStep::CompleteGuideStep; ++guard) {
+      ASSERT_LT(guard, 80) << "the tutorial is stuck at step " << PlayerData::GuideStep;
+      const int step = PlayerData::GuideStep;
+      ASSERT_TRUE(RunUntil([&] { return Overlay() || Shown("UI/SettlementPanel"); }, 120))
+          << "no hint at tutorial step " << step;
+      if (Shown("UI/SettlementPanel")) {  // the first battle's end
+        ASSERT_TRUE(RunUntilIdle());
+        Seconds(0.5);
+        ASSERT_NO_FATAL_FAILURE(Shot("tutorial-victory"));
+        EXPECT_EQ(Sprite("UI/SettlementPanel/Stars/2"), "smallstar") << "the first battle won with three stars";
+        ASSERT_NO_FATAL_FAILURE(Press("UI/SettlementPanel/ConfirmButton"));
+        ASSERT_NO_FATAL_FAILURE(ExpectHome());
+        continue;
+      }
+      Seconds(1.2);  // the spotlight closes onto its control
+      if (pictured.insert(step).second) {
+        ASSERT_NO_FATAL_FAILURE(Shot("tutorial-" + std::to_string(step)));
+      }
+      if (DialogShown()) {
+        ASSERT_NO_FATAL_FAILURE(TapDialog());
+      } else if (step == Define::GuideStep::PlaceTower) {
+        ASSERT_NO_FATAL_FAILURE(DropTower(kTowerX.front()));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(TapLit());
+      }
+    }
+    ASSERT_TRUE(RunUntil([&] { return !Overlay() && Idle(); }, 10)) << "the overlay stays after the tutorial";
     ASSERT_NO_FATAL_FAILURE(ExpectHome());
   }
 
@@ -97,6 +155,7 @@ class Playthrough : public playthrough::Game {
     for (float x : kTowerX) ASSERT_NO_FATAL_FAILURE(PlaceTower(kArrowTower, x));
     ASSERT_NO_FATAL_FAILURE(Shot("embattle"));
 
+    const int settlements = Received(ProtoID::C2SPVESettlement);
     ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "WaveStartButton"));
     ASSERT_TRUE(BattleSystem::IsStartGame) << "the wave start did not start the battle";
     ASSERT_TRUE(RunUntil([] { return MonsterSystem::Monsters.size() >= 2; }, 60)) << "no monsters came";
@@ -110,7 +169,7 @@ class Playthrough : public playthrough::Game {
     EXPECT_EQ(Sprite("UI/SettlementPanel/Stars/0"), "smallstar");
     EXPECT_EQ(Sprite("UI/SettlementPanel/Stars/1"), "bigstar");
     EXPECT_EQ(Sprite("UI/SettlementPanel/Stars/2"), "smallstar") << "three stars need the main base whole";
-    EXPECT_EQ(Received(ProtoID::C2SPVESettlement), 1);
+    EXPECT_EQ(Received(ProtoID::C2SPVESettlement), settlements + 1);
     ASSERT_FALSE(PlayerSystem::CustomDatas.empty());
     EXPECT_EQ(PlayerSystem::CustomDatas.front()->Star, 3);
 
@@ -122,26 +181,39 @@ class Playthrough : public playthrough::Game {
     EXPECT_FALSE(Shown("UI/SettlementPanel"));
   }
 
-  // One tower of kind `towerId` from the tower list, dragged to the column of board x.
+  // A placed tower whose column starts at board x.
+  static bool TowerAt(float x) {
+    for (const auto& r : BattleSystem::Towers)
+      if (const Tower* t = r.Get(); t && t->TowerIndex >= 0 && t->Position().x == x) return true;
+    return false;
+  }
+
+  // One tower of kind `towerId` from the tower list, dragged to the column of board x; nothing
+  // when one stands there already (the tutorial's).
   void PlaceTower(int towerId, float x) {
+    if (TowerAt(x)) return;
     GamePanel* hud = Hud();
     ASSERT_NE(hud, nullptr);
     TowerListItem* row = nullptr;
     for (TowerListItem* r : hud->towerItemList)
       if (r && r->towerData && r->towerData->TowerId == towerId) row = r;
     ASSERT_NE(row, nullptr) << "no tower row of kind " << towerId;
-    const int before = BattleSystem::TowerCount;
     ASSERT_TRUE(Drive().Click(row->GetNode()->Path())) << Drive().LastError();
     Frames(2);
+    ASSERT_NO_FATAL_FAILURE(DropTower(x));
+  }
+  // The tower taken from the list, dragged to the column of board x and let go.
+  void DropTower(float x) {
     BattlePanel* world = World();
     ASSERT_NE(world, nullptr);
+    const int before = BattleSystem::TowerCount;
     // The pointer inside the column, low over the ground where no button lies (screen y is up).
     const engine::Vec2 at{world->towersChild->TransformPoint({x + 10, 0, 0}).x, 140};
     Drive().PressAt(at);
     Frames(2);
     Drive().ReleaseAt(at);
     ASSERT_TRUE(RunUntil([&] { return BattleSystem::TowerCount == before + 1 && Idle(); }, 20))
-        << "the tower of kind " << towerId << " did not land at " << x;
+        << "the tower did not land at " << x;
     Seconds(1);
   }
 
@@ -152,10 +224,10 @@ class Playthrough : public playthrough::Game {
     engine::Node* coins = world->GetNode()->FindInDescendants("GoldBaseButton");
     coins = coins ? coins->FindInDescendants("IconButton") : nullptr;
     ASSERT_NE(coins, nullptr);
-    const int gold = PlayerData::Gold;
+    const int gold = PlayerData::Gold, asked = Received(ProtoID::C2SGetYield);
     ASSERT_TRUE(Drive().Click(coins->Path())) << Drive().LastError();
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(Received(ProtoID::C2SGetYield), 1);
+    EXPECT_EQ(Received(ProtoID::C2SGetYield), asked + 1);
     Seconds(2);  // a yield flies to the counter
     EXPECT_GE(PlayerData::Gold, gold);
     EXPECT_EQ(Text(std::string(kHud) + "Gold/Text"), Global::NumDispose(std::to_string(PlayerData::Gold)));
@@ -171,6 +243,9 @@ class Playthrough : public playthrough::Game {
     ASSERT_TRUE(Drive().Click(building->Path())) << Drive().LastError();
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel"));
+    if (!PlayerData::MonsterTowerGuide) {
+      ASSERT_NO_FATAL_FAILURE(MonsterTowerTutorial());
+    }
     ASSERT_NO_FATAL_FAILURE(Shot("monster-tower"));
     const int gold = PlayerData::Gold, diamonds = PlayerData::Diamond;
     ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/LevelupButton"));
@@ -186,6 +261,29 @@ class Playthrough : public playthrough::Game {
     EXPECT_EQ(PlayerData::Diamond, diamonds - 1);
     EXPECT_TRUE(Shown("UI/BaseLevelPanel/LevelupButton"));
     ASSERT_NO_FATAL_FAILURE(Shot("monster-tower-upgraded"));
+  }
+
+  // The monster tower's own tutorial on its first visit: its dialog, the lit train button, the
+  // lit first training row (one monster queued), then back to the monster tower's screen.
+  void MonsterTowerTutorial() {
+    ASSERT_TRUE(RunUntil([&] { return DialogShown(); }, 5)) << "no monster-tower dialog";
+    Seconds(1);
+    ASSERT_NO_FATAL_FAILURE(Shot("monster-tower-tutorial"));
+    ASSERT_NO_FATAL_FAILURE(TapDialog());
+    ASSERT_TRUE(RunUntil([&] { return Lit() != nullptr; }, 5)) << "no spotlight on the train button";
+    EXPECT_EQ(Lit()->Name(), "TrainButton");
+    Seconds(1.2);
+    ASSERT_NO_FATAL_FAILURE(TapLit());
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/TrainMonsterPanel"));
+    ASSERT_TRUE(RunUntil([&] { return Lit() != nullptr && Lit()->Name() != "TrainButton"; }, 5))
+        << "no spotlight on a training row";
+    Seconds(1.2);
+    ASSERT_NO_FATAL_FAILURE(Shot("training-tutorial"));
+    ASSERT_NO_FATAL_FAILURE(TapLit());
+    EXPECT_TRUE(PlayerData::MonsterTowerGuide);
+    ASSERT_TRUE(RunUntil([&] { return !Overlay() && Idle(); }, 5)) << "the overlay stays after the monster tutorial";
+    ASSERT_NO_FATAL_FAILURE(Press("UI/TrainMonsterPanel/CloseButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel"));
   }
 
   // Gold and food for the training, each bought for ten diamonds.
@@ -207,49 +305,72 @@ class Playthrough : public playthrough::Game {
     EXPECT_FALSE(Shown("UI/ShopPanel"));
   }
 
-  // From the monster tower's screen to its training screen: `count` swordsmen trained in
-  // batches of ten (the most one kind queues), each batch finished for diamonds.
-  void Train(int monsterId, int count) {
+  // The training row or the PVP bar row of a monster kind.
+  template <typename Row>
+  static Row* RowOf(const std::vector<Row*>& rows, int monsterId) {
+    for (Row* r : rows)
+      if (r && r->pvpMonsterData && r->pvpMonsterData->MonsterId == monsterId) return r;
+    return nullptr;
+  }
+  static std::string PathOf(engine::Node* n) { return n->Path().substr(std::string("Canvas/").size()); }
+
+  // From the monster tower's screen to its training screen: the raiders queued one click each
+  // (with the tutorial's first swordsman), a look at one kind's values, then the whole queue
+  // finished for diamonds; back to the home view, where the trained stock starts the PVP
+  // tutorial.
+  void Train() {
     ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/MonsterTowerDescription/TrainButton"));
     ASSERT_NO_FATAL_FAILURE(Expect("UI/TrainMonsterPanel"));
     EXPECT_FALSE(Shown("UI/BaseLevelPanel"));
     ASSERT_NO_FATAL_FAILURE(Shot("training"));
     auto* panel = Panel<TrainMonsterPanel>("UI/TrainMonsterPanel");
     ASSERT_NE(panel, nullptr);
-    TrainMonsterListItem* row = nullptr;
-    for (TrainMonsterListItem* r : panel->trainMonsters)
-      if (r && r->pvpMonsterData && r->pvpMonsterData->MonsterId == monsterId) row = r;
-    ASSERT_NE(row, nullptr) << "no training row for monster " << monsterId;
-    const std::string path = row->GetNode()->Path().substr(std::string("Canvas/").size());
-    for (int trained = 0; trained < count;) {
-      const int batch = std::min(10, count - trained);
-      for (int i = 0; i < batch; ++i) ASSERT_NO_FATAL_FAILURE(Press(path));
-      EXPECT_EQ(row->pvpMonsterData->MonsterTrainCount, batch) << Toast();
-      ASSERT_NO_FATAL_FAILURE(Expect("UI/TrainMonsterPanel/SpeedupButton"));
-      if (trained == 0) {
-        ASSERT_NO_FATAL_FAILURE(Shot("training-queued"));
+    for (const Raiders& r : kRaiders) {
+      TrainMonsterListItem* row = RowOf(panel->trainMonsters, r.monsterId);
+      ASSERT_NE(row, nullptr) << "no training row for monster " << r.monsterId;
+      PVPMonsterData& kind = *row->pvpMonsterData;
+      while (kind.MonsterCount + kind.MonsterTrainCount < r.count) {
+        const int queued = kind.MonsterTrainCount;
+        ASSERT_NO_FATAL_FAILURE(Press(PathOf(row->GetNode())));
+        ASSERT_EQ(kind.MonsterTrainCount, queued + 1)
+            << "the row of monster " << r.monsterId << " queued nothing: " << Toast();
       }
-      ASSERT_NO_FATAL_FAILURE(Press("UI/TrainMonsterPanel/SpeedupButton"));
-      trained += batch;
-      ASSERT_EQ(row->pvpMonsterData->MonsterCount, trained) << Toast();
     }
-    ASSERT_NO_FATAL_FAILURE(Shot("trained"));
-    ASSERT_NO_FATAL_FAILURE(Press(path + "/InfoButton"));
+    ASSERT_NO_FATAL_FAILURE(Expect("UI/TrainMonsterPanel/SpeedupButton"));
+    ASSERT_NO_FATAL_FAILURE(Shot("training-queued"));
+    TrainMonsterListItem* first = RowOf(panel->trainMonsters, kRaiders[0].monsterId);
+    ASSERT_NO_FATAL_FAILURE(Press(PathOf(first->GetNode()) + "/InfoButton"));
     ASSERT_NO_FATAL_FAILURE(Expect("UI/MonsterInfoPanel"));
     ASSERT_NO_FATAL_FAILURE(Shot("monster-info"));
     ASSERT_NO_FATAL_FAILURE(Press("UI/MonsterInfoPanel/CloseButton"));
+    ASSERT_NO_FATAL_FAILURE(Press("UI/TrainMonsterPanel/SpeedupButton"));
+    for (const Raiders& r : kRaiders) {
+      const auto* row = RowOf(panel->trainMonsters, r.monsterId);
+      EXPECT_EQ(row->pvpMonsterData->MonsterCount, r.count) << "monster " << r.monsterId;
+      EXPECT_EQ(row->pvpMonsterData->MonsterTrainCount, 0) << "monster " << r.monsterId;
+    }
+    Seconds(0.5);
+    EXPECT_EQ(Overlay(), nullptr) << "the PVP tutorial waits while the training screen is open";
+    ASSERT_NO_FATAL_FAILURE(Shot("trained"));
     ASSERT_NO_FATAL_FAILURE(Press("UI/TrainMonsterPanel/CloseButton"));
     ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel")) << "closing the training goes back to the monster tower";
     ASSERT_NO_FATAL_FAILURE(Press("UI/BaseLevelPanel/CloseButton"));
     EXPECT_FALSE(Shown("UI/BaseLevelPanel"));
+    // Back on the home view with monsters trained, the PVP tutorial lights the plunder button.
+    ASSERT_TRUE(RunUntil([&] { return Lit() != nullptr; }, 5)) << "no PVP tutorial once monsters are trained";
+    EXPECT_EQ(Lit()->Name(), "PlunderStartButton");
+    Seconds(1.2);
+    ASSERT_NO_FATAL_FAILURE(Shot("pvp-tutorial"));
   }
 
-  // A match with a seeded opponent behind the door, every trained monster sent by holding its
-  // row, the opponent's main base taken.
-  void Raid(int monsterId) {
-    ASSERT_NO_FATAL_FAILURE(ExpectHome());
+  // The PVP tutorial's way into a raid on a seeded opponent: the lit plunder button, the lit
+  // matching button, the door, the lit attack button; then every trained monster sent, a kind at
+  // a time by holding its row in the PVP bar; the opponent's main base taken.
+  void Raid() {
     ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "PlunderStartButton"));
     ASSERT_NO_FATAL_FAILURE(Expect("UI/PlunderPanel"));
+    EXPECT_EQ(PlayerData::PVPGuideStep, Define::PVPGuideStep::Matching);
+    Seconds(1.2);
     ASSERT_NO_FATAL_FAILURE(Shot("pvp"));
     // The match reply switches to PVP and starts the door's 1 s close in the same frame.
     ASSERT_TRUE(Drive().Click("Canvas/UI/PlunderPanel/MatchingButton")) << Drive().LastError();
@@ -264,16 +385,19 @@ class Playthrough : public playthrough::Game {
     ASSERT_NO_FATAL_FAILURE(Shot("raid-board"));
     ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "ChallengeStartButton"));
     ASSERT_TRUE(BattleSystem::IsStartGame);
-    PVPMonsterListItem* row = nullptr;
-    for (PVPMonsterListItem* r : Hud()->pvpMonsterList)
-      if (r && r->pvpMonsterData && r->pvpMonsterData->MonsterId == monsterId) row = r;
-    ASSERT_NE(row, nullptr) << "no row of monster " << monsterId << " in the PVP bar";
-    const int stock = row->count;
-    ASSERT_TRUE(Drive().Press(row->GetNode()->Path())) << Drive().LastError();
-    Seconds(0.5 + 0.1 * stock + 0.5);
-    ASSERT_TRUE(Drive().Release(row->GetNode()->Path())) << Drive().LastError();
-    EXPECT_EQ(row->count, 0) << "the held row sends its whole stock";
-    Seconds(8);
+    for (const Raiders& r : kRaiders) {
+      PVPMonsterListItem* row = RowOf(Hud()->pvpMonsterList, r.monsterId);
+      ASSERT_NE(row, nullptr) << "no row of monster " << r.monsterId << " in the PVP bar";
+      ASSERT_EQ(row->count, r.count);
+      ASSERT_TRUE(Drive().Press(row->GetNode()->Path())) << Drive().LastError();
+      Seconds(0.5 + 0.1 * r.count + 0.5);
+      ASSERT_TRUE(Drive().Release(row->GetNode()->Path())) << Drive().LastError();
+      Frames(playthrough::kSecond / 2);
+      EXPECT_EQ(row->count, 0) << "the held row of monster " << r.monsterId << " sends its whole stock";
+    }
+    EXPECT_TRUE(PlayerData::PVPGuide) << "the first monster sent ends the PVP tutorial";
+    EXPECT_EQ(Overlay(), nullptr);
+    Seconds(6);
     ASSERT_NO_FATAL_FAILURE(Shot("raid"));
     ASSERT_NO_FATAL_FAILURE(Expect("UI/SettlementPanel", 320));
     ASSERT_TRUE(RunUntilIdle());
@@ -287,9 +411,9 @@ class Playthrough : public playthrough::Game {
 
     ASSERT_NO_FATAL_FAILURE(Press(std::string(kHud) + "ChallengedInfoButton"));
     ASSERT_NO_FATAL_FAILURE(Expect("UI/ChallengedInfoPanel"));
-    const std::string first = "UI/ChallengedInfoPanel/Challengeds/ScrollView/Viewport/Content/0/";
-    EXPECT_EQ(Text(first + "End"), "胜利");
-    EXPECT_EQ(Text(first + "Account"), ChallengeData::ChallengedAccount);
+    const std::string row = "UI/ChallengedInfoPanel/Challengeds/ScrollView/Viewport/Content/0/";
+    EXPECT_EQ(Text(row + "End"), "胜利");
+    EXPECT_EQ(Text(row + "Account"), ChallengeData::ChallengedAccount);
     ASSERT_NO_FATAL_FAILURE(Shot("attack-log"));
     ASSERT_NO_FATAL_FAILURE(Press("UI/ChallengedInfoPanel/CloseButton"));
   }
@@ -361,11 +485,11 @@ TEST_F(Playthrough, ANewPlayerPlaysEveryScreen) {
     ASSERT_TRUE(Drive().Click(world->GetNode()->FindInDescendants("MonsterTowerButton")->Path()));
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel"));
-    ASSERT_NO_FATAL_FAILURE(Train(kSwordsman, kRaiders));
+    ASSERT_NO_FATAL_FAILURE(Train());
   }
   {
     SCOPED_TRACE("raid");
-    ASSERT_NO_FATAL_FAILURE(Raid(kSwordsman));
+    ASSERT_NO_FATAL_FAILURE(Raid());
   }
   {
     SCOPED_TRACE("settings, log out and in");
