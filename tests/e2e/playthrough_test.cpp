@@ -118,7 +118,8 @@ class Playthrough : public playthrough::Game {
         ASSERT_TRUE(RunUntilIdle());
         Seconds(0.5);
         ASSERT_NO_FATAL_FAILURE(Shot("tutorial-victory"));
-        EXPECT_EQ(Sprite("UI/SettlementPanel/Stars/2"), "smallstar") << "the first battle won with three stars";
+        // One tower is all the tutorial lets the player place: a win, not three stars.
+        EXPECT_EQ(Sprite("UI/SettlementPanel/Title"), "victory") << "the tutorial's battle was lost";
         ASSERT_NO_FATAL_FAILURE(Press("UI/SettlementPanel/ConfirmButton"));
         ASSERT_NO_FATAL_FAILURE(ExpectHome());
         continue;
