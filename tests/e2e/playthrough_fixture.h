@@ -109,9 +109,23 @@ class Game : public screentest::ScreenWorld {
 
   // ---- Touching -----------------------------------------------------------------------------
 
+  // A request in flight shows the waiting blocker, which swallows taps, as it does a player's:
+  // every touch waits until no request is in flight (timers of the game send some by themselves).
+  void Settle() {
+    ASSERT_TRUE(RunUntil([&] { return Idle() && !Shown("Top/WaitingPanel"); }, 30)) << "requests never end";
+  }
+  void Click(const std::string& canvasPath) {
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    ASSERT_TRUE(Drive().Click(canvasPath)) << Drive().LastError();
+  }
+  void ClickAt(engine::Vec2 at) {
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    Drive().ClickAt(at);
+  }
+
   // Taps a node under the canvas and lets its press effect (0.3 s) and every reply run.
   void Press(const std::string& path) {
-    ASSERT_TRUE(Drive().Click("Canvas/" + path)) << Drive().LastError();
+    ASSERT_NO_FATAL_FAILURE(Click("Canvas/" + path));
     Frames(kSecond / 2);
     ASSERT_TRUE(RunUntilIdle()) << "requests after tapping " << path << " got no answer";
   }
@@ -120,7 +134,7 @@ class Game : public screentest::ScreenWorld {
     auto* field = n ? n->GetComponent<engine::ui::InputField>() : nullptr;
     ASSERT_NE(field, nullptr) << path;
     field->SetText("");
-    ASSERT_TRUE(Drive().Click("Canvas/" + path)) << Drive().LastError();
+    ASSERT_NO_FATAL_FAILURE(Click("Canvas/" + path));
     Drive().Type(text);
     Frames(1);
     ASSERT_EQ(field->GetText(), text) << path;

@@ -93,7 +93,7 @@ class Playthrough : public playthrough::Game {
   void TapLit() {
     engine::Node* lit = Lit();
     ASSERT_NE(lit, nullptr) << "nothing lit at tutorial step " << PlayerData::GuideStep;
-    Drive().ClickAt(Drive().ScreenPointOf(*lit));
+    ASSERT_NO_FATAL_FAILURE(ClickAt(Drive().ScreenPointOf(*lit)));
     Frames(playthrough::kSecond / 2);
     ASSERT_TRUE(RunUntilIdle());
   }
@@ -175,7 +175,7 @@ class Playthrough : public playthrough::Game {
     EXPECT_EQ(PlayerSystem::CustomDatas.front()->Star, 3);
 
     // The door halfway shut: the confirm's action runs 0.3 s after the tap, the leaves take 1 s.
-    ASSERT_TRUE(Drive().Click("Canvas/UI/SettlementPanel/ConfirmButton")) << Drive().LastError();
+    ASSERT_NO_FATAL_FAILURE(Click("Canvas/UI/SettlementPanel/ConfirmButton"));
     Seconds(0.3 + 0.6);
     ASSERT_NO_FATAL_FAILURE(Shot("door"));
     ASSERT_NO_FATAL_FAILURE(ExpectHome());
@@ -199,7 +199,7 @@ class Playthrough : public playthrough::Game {
     for (TowerListItem* r : hud->towerItemList)
       if (r && r->towerData && r->towerData->TowerId == towerId) row = r;
     ASSERT_NE(row, nullptr) << "no tower row of kind " << towerId;
-    ASSERT_TRUE(Drive().Click(row->GetNode()->Path())) << Drive().LastError();
+    ASSERT_NO_FATAL_FAILURE(Click(row->GetNode()->Path()));
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(DropTower(x));
   }
@@ -210,6 +210,7 @@ class Playthrough : public playthrough::Game {
     const int before = BattleSystem::TowerCount;
     // The pointer inside the column, low over the ground where no button lies (screen y is up).
     const engine::Vec2 at{world->towersChild->TransformPoint({x + 10, 0, 0}).x, 140};
+    ASSERT_NO_FATAL_FAILURE(Settle());
     Drive().PressAt(at);
     Frames(2);
     Drive().ReleaseAt(at);
@@ -226,7 +227,7 @@ class Playthrough : public playthrough::Game {
     coins = coins ? coins->FindInDescendants("IconButton") : nullptr;
     ASSERT_NE(coins, nullptr);
     const int gold = PlayerData::Gold, asked = Received(ProtoID::C2SGetYield);
-    ASSERT_TRUE(Drive().Click(coins->Path())) << Drive().LastError();
+    ASSERT_NO_FATAL_FAILURE(Click(coins->Path()));
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(Received(ProtoID::C2SGetYield), asked + 1);
     Seconds(2);  // a yield flies to the counter
@@ -241,7 +242,7 @@ class Playthrough : public playthrough::Game {
     ASSERT_NE(world, nullptr);
     engine::Node* building = world->GetNode()->FindInDescendants("MonsterTowerButton");
     ASSERT_NE(building, nullptr);
-    ASSERT_TRUE(Drive().Click(building->Path())) << Drive().LastError();
+    ASSERT_NO_FATAL_FAILURE(Click(building->Path()));
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel"));
     if (!PlayerData::MonsterTowerGuide) {
@@ -313,6 +314,13 @@ class Playthrough : public playthrough::Game {
       if (r && r->pvpMonsterData && r->pvpMonsterData->MonsterId == monsterId) return r;
     return nullptr;
   }
+  // What the server answered the last request of that id ("ok" or why not).
+  std::string LastOutcome(int protoId) {
+    std::string out;
+    for (const auto& entry : game->Log().Entries())
+      if (entry.protoId == protoId) out = entry.outcome;
+    return out;
+  }
   static std::string PathOf(engine::Node* n) { return n->Path().substr(std::string("Canvas/").size()); }
 
   // From the monster tower's screen to its training screen: the raiders queued one click each
@@ -331,10 +339,12 @@ class Playthrough : public playthrough::Game {
       ASSERT_NE(row, nullptr) << "no training row for monster " << r.monsterId;
       PVPMonsterData& kind = *row->pvpMonsterData;
       while (kind.MonsterCount + kind.MonsterTrainCount < r.count) {
-        const int queued = kind.MonsterTrainCount;
+        const int queued = kind.MonsterTrainCount, sent = Received(ProtoID::C2STrainMonster);
         ASSERT_NO_FATAL_FAILURE(Press(PathOf(row->GetNode())));
         ASSERT_EQ(kind.MonsterTrainCount, queued + 1)
-            << "the row of monster " << r.monsterId << " queued nothing: " << Toast();
+            << "the row of monster " << r.monsterId << " queued nothing: " << Toast() << " (server: "
+            << LastOutcome(ProtoID::C2STrainMonster) << ", requests " << sent << " -> " << Received(ProtoID::C2STrainMonster)
+            << ", overlay " << (Overlay() != nullptr) << ", stock " << kind.MonsterCount << ")";
       }
     }
     ASSERT_NO_FATAL_FAILURE(Expect("UI/TrainMonsterPanel/SpeedupButton"));
@@ -374,7 +384,7 @@ class Playthrough : public playthrough::Game {
     Seconds(1.2);
     ASSERT_NO_FATAL_FAILURE(Shot("pvp"));
     // The match reply switches to PVP and starts the door's 1 s close in the same frame.
-    ASSERT_TRUE(Drive().Click("Canvas/UI/PlunderPanel/MatchingButton")) << Drive().LastError();
+    ASSERT_NO_FATAL_FAILURE(Click("Canvas/UI/PlunderPanel/MatchingButton"));
     ASSERT_TRUE(RunUntil([] { return BattleSystem::Battle == Define::Battle::PVP; }, 30)) << "no match: " << Toast();
     EXPECT_EQ(ChallengeData::ChallengedAccount.rfind("seed-", 0), 0u) << ChallengeData::ChallengedAccount;
     Seconds(0.6);
@@ -390,6 +400,7 @@ class Playthrough : public playthrough::Game {
       PVPMonsterListItem* row = RowOf(Hud()->pvpMonsterList, r.monsterId);
       ASSERT_NE(row, nullptr) << "no row of monster " << r.monsterId << " in the PVP bar";
       ASSERT_EQ(row->count, r.count);
+      ASSERT_NO_FATAL_FAILURE(Settle());
       ASSERT_TRUE(Drive().Press(row->GetNode()->Path())) << Drive().LastError();
       Seconds(0.5 + 0.1 * r.count + 0.5);
       ASSERT_TRUE(Drive().Release(row->GetNode()->Path())) << Drive().LastError();
@@ -483,7 +494,7 @@ TEST_F(Playthrough, ANewPlayerPlaysEveryScreen) {
     SCOPED_TRACE("training");
     BattlePanel* world = World();
     ASSERT_NE(world, nullptr);
-    ASSERT_TRUE(Drive().Click(world->GetNode()->FindInDescendants("MonsterTowerButton")->Path()));
+    ASSERT_NO_FATAL_FAILURE(Click(world->GetNode()->FindInDescendants("MonsterTowerButton")->Path()));
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(Expect("UI/BaseLevelPanel"));
     ASSERT_NO_FATAL_FAILURE(Train());
