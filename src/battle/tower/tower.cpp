@@ -45,8 +45,15 @@ void Tower::OnAwake() {
   if (engine::Node* n = t->Find("DestroyButton")) destroyButton = n->GetComponent<ButtonEffect>();
   if (engine::Node* n = t->Find("DestroyButton/Text")) destroy = n->GetComponent<engine::ui::Text>();
   children.clear();
-  for (const char* name : {"0", "1", "2", "3"})
-    if (engine::Node* n = t->FindChild(name)) children.push_back(n);
+  for (const char* name : {"0", "1", "2", "3"}) {
+    engine::Node* n = t->FindChild(name);
+    if (!n) continue;
+    // A fresh copy of the template has its cells' places only in their rectangles until its
+    // first layout pass, and a saved tower writes its cells in the frame it is made: take them
+    // from there, or every cell would read as the first one.
+    if (auto* rt = engine::ui::RectTransform::Of(n)) rt->ApplyLayout();
+    children.push_back(n);
+  }
   // The buttons outlive this component on the pooled object: a handle keeps a late click from
   // reaching a destroyed tower (the next component binds them again).
   engine::Ref<Tower> self(this);

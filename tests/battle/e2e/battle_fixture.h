@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/board/block.h"
 #include "battle/hubs/monster_system.h"
 #include "battle/monster/monster.h"
 #include "battle/tower/tower.h"
@@ -191,6 +192,21 @@ class WholeBattle : public hudtest::Hud {
         out.emplace_back(t->TowerData->TowerId, static_cast<int>(t->Position().x), static_cast<int>(t->Position().y));
     std::sort(out.begin(), out.end());
     return out;
+  }
+
+  // Every cell of every tower on the board holds that tower's block in the grid.
+  static void ExpectEveryCellInTheGrid() {
+    for (const auto& r : BattleSystem::Towers) {
+      Tower* t = r.Get();
+      if (!t || !t->IsAlive() || t->TowerIndex < 0) continue;
+      const std::vector<Board::Cell> cells = t->Cells();
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        const Block* b = Board::LiveBlock(BattleSystem::TowerGridList.Get(cells[k].column, cells[k].row));
+        EXPECT_TRUE(b && b->Tower.Get() == t)
+            << "tower " << t->TowerData->TowerId << " at x " << t->Position().x << ": cell " << k << " ("
+            << cells[k].column << "," << cells[k].row << ") not in the grid";
+      }
+    }
   }
 
   // Steps at most `seconds` of game time, pumping the network, until `done`.

@@ -52,6 +52,7 @@ TEST_F(PveBattle, GoodLayoutDraggedFromTheListWinsLevelOneWithThreeStars) {
   ASSERT_NO_FATAL_FAILURE(PlaceFromTheList(good, "e2e_drag"));
   EXPECT_EQ(Board(), Placed(good));
   EXPECT_EQ(ServerLayout(), Placed(good)) << "the layout saved on the server when the placement mode ended";
+  ExpectEveryCellInTheGrid();
 
   std::shared_ptr<const proto::S2CPVESettlement> reply;
   PlayerSystem::EventRefreshPVESettlement.Subscribe(this, [&](auto s) { reply = s; });
@@ -92,6 +93,7 @@ TEST_F(PveBattle, GoodLayoutDraggedFromTheListWinsLevelOneWithThreeStars) {
 
   ASSERT_NO_FATAL_FAILURE(ConfirmAndGoHome(Define::Door::PVESettlement));
   EXPECT_EQ(Board(), Placed(good)) << "the player's own layout rebuilt behind the door";
+  ExpectEveryCellInTheGrid();
 }
 
 // Every level is lost without towers (content/balance/README.md).

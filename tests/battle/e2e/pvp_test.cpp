@@ -54,6 +54,7 @@ class PvpRaid : public e2etest::WholeBattle {
     ASSERT_EQ(who.rfind("seed-", 0), 0u) << who;
     seed = Balance(who + ".txt");
     EXPECT_EQ(Board(), Placed(seed)) << who;
+    ExpectEveryCellInTheGrid();
     EXPECT_TRUE(Shown("ChallengeStartButton"));
   }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "battle/board/footprint.h"
 #include "weapon_fixture.h"
 
 namespace {
@@ -107,7 +108,9 @@ TEST_P(TowerRows, EveryRowPlacesFiresAndHitsAsItsKind) {
     ASSERT_EQ(t->Position().x, kAt);
     ASSERT_EQ(t->Position().y, 40.0f * c.stackUnder);
     const std::set<std::string> passable = PassableNames(*row, c.facing);
-    ASSERT_EQ(t->Cells().size(), t->children.size());
+    const Board::Footprint* fp = Board::FootprintOf(row->box_type());
+    ASSERT_NE(fp, nullptr) << "box " << row->box_type();
+    ASSERT_EQ(t->Cells().size(), static_cast<std::size_t>(fp->count)) << "the footprint's cells";
     for (std::size_t i = 0; i < t->children.size(); ++i) {
       const Board::Cell cell = t->Cells()[i];
       const Block* b = Board::LiveBlock(BattleSystem::TowerGridList.Get(cell.column, cell.row));
