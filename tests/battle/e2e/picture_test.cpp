@@ -1,10 +1,11 @@
 // A PVE battle from the HUD in mid-wave, as a picture: eight tower kinds, seven of them firing
-// (arrows, rocks, poison, thrown shots, bubbles, the blade and the frozen needle)
-// at a level with walkers on the road, flyers in the air and climbers on ladders at the towers'
-// walls. The frame is taken the first time all of these are on screen at once; probes check that
-// the flyers and the shots in the sky are drawn.
+// (arrows, rocks, poison, thrown shots, bubbles, the blade and the frozen needle) at walkers on
+// the road, flyers in the air and climbers on a ladder at a tower's wall. The frame is taken the
+// first time all of these are on screen at once; probes check that the flyers and the shots in
+// the sky are drawn.
 #include <cstdlib>
 
+#include "battle/factory/monster_factory.h"
 #include "battle/weapon/bullet.h"
 #include "battle_fixture.h"
 
@@ -70,7 +71,7 @@ TEST_F(MidWave, TowersFiringAtWalkersFlyersAndClimbers) {
   layout.towers = {{120, 1, 200, 0}, {101, 1, 560, 0},   {105, 1, 640, 0},    {116, 1, 720, 0, 4},
                    {107, 1, 840, 0}, {103, 1, 840, 120}, {121, 1, 920, 0, 1}, {108, 1, 1000, 0}};
   ASSERT_NO_FATAL_FAILURE(EnterWith(layout, [&](const std::string& id) {
-    Sql("UPDATE accounts SET custom = 6 WHERE id = " + id);
+    Sql("UPDATE accounts SET custom = 1 WHERE id = " + id);
     for (std::size_t i = 0; i < layout.towers.size(); ++i) {
       const auto& t = layout.towers[i];
       const std::string n = std::to_string(i);
@@ -79,10 +80,36 @@ TEST_F(MidWave, TowersFiringAtWalkersFlyersAndClimbers) {
           ", " + std::to_string(t.x) + ", " + std::to_string(t.y) + ")");
     }
   }));
-  PlayerData::CurrentCustom = 6;  // 6 Slime, 3 Skeleton, 5 Goblin, 5 Bat
+  PlayerData::CurrentCustom = 1;
   ASSERT_EQ(Board(), Placed(layout));
+  ExpectEveryCellInTheGrid();
   ASSERT_NO_FATAL_FAILURE(TapAndWait("WaveStartButton"));
   ASSERT_TRUE(BattleSystem::IsStartGame);
+  // Level 1's waves bring the walkers. Which levels bring flyers and climbers is the tables'
+  // tuning, so the picture adds them itself, made by the panel's own monster factory from the
+  // table's first rows of those kinds, while the first wave walks: three climbers (the first
+  // becomes a ladder piece at the boulder's foot, the others climb it) and two flyers.
+  auto firstOf = [](MT kind) -> GlobalConfig::Ref<proto::PVEMonsterReference> {
+    for (const auto& r : GlobalConfig::pveMonsterList)
+      if (r && static_cast<MT>(r->etype()) == kind) return r;
+    return nullptr;
+  };
+  const auto climber = firstOf(MT::Ladder), flyer = firstOf(MT::Flying);
+  ASSERT_TRUE(climber && flyer) << "the monster table has no climber or no flyer";
+  ASSERT_TRUE(PlayUntil([] { return !MonsterSystem::Monsters.empty(); }, 30));
+  auto add = [&](const GlobalConfig::Ref<proto::PVEMonsterReference>& row) {
+    Monster* m = MonsterFactory::Instance->CreateMonster(World()->monstersChild, row);
+    ASSERT_NE(m, nullptr);
+    MonsterSystem::Monsters.push_back(m);
+  };
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_NO_FATAL_FAILURE(add(climber));
+    Frames(2 * kSecond);
+  }
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_NO_FATAL_FAILURE(add(flyer));
+    Frames(kSecond);
+  }
 
   Scene s;
   const bool seen = PlayUntil(
