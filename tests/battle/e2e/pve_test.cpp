@@ -96,8 +96,8 @@ TEST_F(PveBattle, GoodLayoutDraggedFromTheListWinsLevelOneWithThreeStars) {
   ExpectEveryCellInTheGrid();
 }
 
-// Every level is lost without towers (content/balance/README.md).
-constexpr int kLostLevel = 2;
+// Every level is lost without towers (content/balance/README.md), the first one too.
+constexpr int kLostLevel = 1;
 
 TEST_F(PveBattle, NoTowersLoseALevelAndNothingIsReported) {
   const battlesim::Layout none = Balance("none.txt");
