@@ -16,7 +16,7 @@ SCALARS = {
     "int64": ("int64_t", 0, "0", "ReadLong", "WriteLong", "WriteLongSize"),
     "bool": ("bool", 0, "false", None, None, None),
     "float": ("float", 5, "0.0f", "ReadFloat", "WriteFloat", None),
-    "string": ("std::string", 2, "", None, None, None),
+    "string": ("ProtoString", 2, "", None, None, None),
 }
 assert tuple(SCALARS) == SCALAR_KINDS
 
@@ -71,6 +71,23 @@ def default_of(f):
     return f"INT32_C({v})" if v >= 0 else f"(INT32_C({v + 1}) - 1)"
 
 
+def holds_text(m, seen=None):
+    """Whether m or any element class below it has a text field."""
+    seen = set() if seen is None else seen
+    if id(m) in seen:
+        return False
+    seen.add(id(m))
+    return any(f.kind == "string" or (f.kind == "message" and holds_text(f.target, seen)) for f in m.fields)
+
+
+def literal(f):
+    """The default of a text field as a borrowed literal, or None."""
+    d = default_of(f)
+    if d is None:
+        return None
+    return f"{d}, {len(eval_string(f.default).encode('utf-8'))}"
+
+
 def bit_of(f):
     return ("has_flag_0_", 1 << (f.number - 1)) if f.number <= 32 else ("has_flag_1_", 1 << (f.number - 33))
 
@@ -119,8 +136,10 @@ class Emitter:
         h.append("")
         h.append(f"{i}bool Parse(std::span<const uint8_t> buf, int32_t index, int32_t msg_size) override;")
         h.append(f"{i}// Parse without the Clear, for a fresh or cleared message; depth: how")
-        h.append(f"{i}// many more messages and groups may nest inside.")
-        h.append(f"{i}bool ParseFields(std::span<const uint8_t> buf, int32_t index, int32_t msg_size, int depth);")
+        h.append(f"{i}// many more messages and groups may nest inside; texts: where decoded")
+        h.append(f"{i}// texts go (null when no class below holds any).")
+        h.append(f"{i}bool ParseFields(std::span<const uint8_t> buf, int32_t index, int32_t msg_size, int depth,")
+        h.append(f"{i}                 TextArena* texts);")
         h.append(f"{i}bool Serialize(std::span<uint8_t> buf, int32_t index) const override;")
         h.append(f"{i}int32_t ByteSize() const override;")
         h.append(f"{i}void Clear() override;")
@@ -161,18 +180,18 @@ class Emitter:
             n, t = f.name, cpp_type(f)
             mask = f"0x{bit:08X}u"
             if f.kind == "string":
-                dflt = default_of(f)
-                reset = f"{n}_ = {dflt};" if dflt else f"{n}_.clear();"
-                h.append(f"{i}const std::string& {n}() const {{ return {n}_; }}")
-                h.append(f"{i}void set_{n}(std::string v) {{")
-                h.append(f"{i}  {n}_ = std::move(v);")
+                lit = literal(f)
+                reset = f"{n}_.borrow({lit});" if lit else f"{n}_.clear();"
+                h.append(f"{i}const ProtoString& {n}() const {{ return {n}_; }}")
+                h.append(f"{i}void set_{n}(std::string_view v) {{")
+                h.append(f"{i}  {n}_.assign(v);")
                 h.append(f"{i}  {word} |= {mask};")
                 h.append(f"{i}  cached_byte_size_ = 0;")
                 h.append(f"{i}}}")
                 h.append(f"{i}// A null pointer is no text: the field is then absent.")
                 h.append(f"{i}void set_{n}(const char* v) {{")
                 h.append(f"{i}  if (v) {{")
-                h.append(f"{i}    {n}_ = v;")
+                h.append(f"{i}    {n}_.assign(v);")
                 h.append(f"{i}    {word} |= {mask};")
                 h.append(f"{i}  }} else {{")
                 h.append(f"{i}    {n}_.clear();")
@@ -207,12 +226,15 @@ class Emitter:
             h.append(f"{i}uint32_t has_flag_0_ = 0;")
         if flag1:
             h.append(f"{i}uint32_t has_flag_1_ = 0;")
+        if any(f.kind == "string" for f in m.fields):
+            h.append(f"{i}// The texts of the last Parse (elements leave it to their list's blocks).")
+            h.append(f"{i}TextArenaRef texts_;")
         for f in sorted(m.fields, key=lambda f: f.number):
             if f.kind == "message":
                 h.append(f"{i}std::vector<std::shared_ptr<{f.target.cpp()}>> {f.name}_;")
             elif f.kind == "string":
-                d = default_of(f)
-                h.append(f"{i}std::string {f.name}_{{{d}}};" if d else f"{i}std::string {f.name}_;")
+                lit = literal(f)
+                h.append(f"{i}ProtoString {f.name}_ = ProtoString::Borrowed({lit});" if lit else f"{i}ProtoString {f.name}_;")
             else:
                 h.append(f"{i}{cpp_type(f)} {f.name}_ = {default_of(f)};")
         h.append(f"{indent}}};")
@@ -225,6 +247,8 @@ class Emitter:
         scalars = [f for f in fields if f.kind != "message"]
         lists = [f for f in fields if f.kind == "message"]
         flag1 = any(f.number > 32 for f in scalars)
+        own_texts = any(f.kind == "string" for f in fields)
+        texts = holds_text(m)
 
         for f in lists:
             c.append(f"std::shared_ptr<{f.target.cpp()}> {cls}::add_{f.name}() {{")
@@ -241,10 +265,12 @@ class Emitter:
             if f.kind == "message":
                 c.append(f"  {f.name}_.clear();")
             elif f.kind == "string":
-                d = default_of(f)
-                c.append(f"  {f.name}_ = {d};" if d else f"  {f.name}_.clear();")
+                lit = literal(f)
+                c.append(f"  {f.name}_.borrow({lit});" if lit else f"  {f.name}_.clear();")
             else:
                 c.append(f"  {f.name}_ = {default_of(f)};")
+        if own_texts:
+            c.append("  texts_.Adopt(nullptr);")
         if scalars:
             c.append("  has_flag_0_ = 0;")
         if flag1:
@@ -345,14 +371,26 @@ class Emitter:
         # with ParseFields directly: it is fresh, so there is nothing to clear.
         c.append(f"bool {cls}::Parse(std::span<const uint8_t> buf, int32_t index, int32_t msg_size) {{")
         c.append("  Clear();")
-        c.append("  return ParseFields(buf, index, msg_size, WireReader::kMaxDepth);")
+        if not texts:
+            c.append("  return ParseFields(buf, index, msg_size, WireReader::kMaxDepth, nullptr);")
+        else:
+            # One arena for every text of the parse; the root and each block
+            # of elements hold a reference.
+            c.append("  if (msg_size <= 0) return ParseFields(buf, index, msg_size, WireReader::kMaxDepth, nullptr);")
+            if own_texts:
+                c.append("  texts_.Adopt(TextArena::Make(static_cast<size_t>(msg_size)));")
+                c.append("  return ParseFields(buf, index, msg_size, WireReader::kMaxDepth, texts_.get());")
+            else:
+                c.append("  const TextArenaRef texts(TextArena::Make(static_cast<size_t>(msg_size)));")
+                c.append("  return ParseFields(buf, index, msg_size, WireReader::kMaxDepth, texts.get());")
         c.append("}")
         c.append("")
-        c.append(f"bool {cls}::ParseFields(std::span<const uint8_t> buf, int32_t index, int32_t msg_size, int depth) {{")
+        c.append(f"bool {cls}::ParseFields(std::span<const uint8_t> buf, int32_t index, int32_t msg_size, int depth,")
+        c.append(f"{' ' * len('bool ' + cls + '::ParseFields(')}TextArena* {'texts' if texts else '/*texts*/'}) {{")
         c.append("  if (depth < 0) return false;")
         c.append("  WireReader r(buf, index, msg_size);")
         for f in lists:
-            c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks;")
+            c.append(f"  ElementBlocks<{f.target.cpp()}> {f.name}_blocks({'texts' if holds_text(f.target) else 'nullptr'});")
         top = max((f.number for f in lists), default=0)
         if lists and top < 64:
             # Only where the bytes stay in cache: on a large message the
@@ -384,7 +422,7 @@ class Emitter:
                 c.append("        int32_t len;")
                 c.append("        if (!r.Length(len)) return false;")
                 c.append(f"        auto& e = {f.name}_blocks.Add({v});")
-                c.append("        if (len > 0 && !e.ParseFields(buf, r.Offset(), len, depth - 1)) return false;")
+                c.append(f"        if (len > 0 && !e.ParseFields(buf, r.Offset(), len, depth - 1, {'texts' if holds_text(f.target) else 'nullptr'})) return false;")
                 c.append("        r.Pass(len);")
                 c.append(then)
                 c.append("        break;")
@@ -393,7 +431,7 @@ class Emitter:
             word, bit = bit_of(f)
             mask = f"0x{bit:08X}u"
             if f.kind == "string":
-                c.append(f"        if (!r.String({v})) {{")
+                c.append(f"        if (!r.String({v}, texts)) {{")
                 c.append(f"          {word} &= ~{mask};")
                 c.append("          return false;")
                 c.append("        }")

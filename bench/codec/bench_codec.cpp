@@ -2,6 +2,11 @@
 // libprotobuf's (plain and with its arena), on the same bytes: a generated
 // file shaped like the game's data, the sample file of this build, and a
 // large one of long texts. Prints the peer/ours time ratios at the end.
+// Every decode run also destroys what it made, on both sides: our root and
+// its rows, the peer's message or its whole arena. The peer's arena (3.21)
+// holds its string objects, but each text longer than the small-string
+// buffer still has its bytes from malloc, as ours did before our texts went
+// into an arena of their own.
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/codec/proto_string.h"
 #include "data/codec/varint.h"
 #include "data/codec/wire_reader.h"
 #include "engine/log/log.h"
@@ -21,16 +22,19 @@
 // Elements decoded into a list come from shared blocks: one allocation
 // per block instead of one per element, and only the elements taken are
 // ever constructed. Each element's pointer shares ownership of its block,
-// so an element outlives the list that read it.
+// so an element outlives the list that read it; each block holds the
+// parse's text arena, which the elements' texts point into.
 template <class T>
 class ElementBlocks {
  public:
+  explicit ElementBlocks(TextArena* texts) : texts_(texts) {}
+
   // Appends a new element to list and returns it; the pointer is built in
   // the list's own slot.
   template <class List>
   T& Add(List& list) {
     if (!block_ || block_->used == block_->capacity) {
-      block_ = std::make_shared<Block>(capacity_);
+      block_ = std::make_shared<Block>(capacity_, texts_);
       // Blocks grow up to about 64 KiB, below the size malloc maps afresh.
       if (capacity_ * 2 * sizeof(T) <= 65536) capacity_ *= 2;
     }
@@ -53,8 +57,10 @@ class ElementBlocks {
 
  private:
   struct Block {
-    explicit Block(size_t n)
-        : capacity(n), items(static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))))) {}
+    Block(size_t n, TextArena* texts)
+        : capacity(n), items(static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))))) {
+      this->texts.Share(texts);
+    }
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
     ~Block() {
@@ -64,9 +70,11 @@ class ElementBlocks {
     size_t capacity;
     size_t used = 0;
     T* items;
+    TextArenaRef texts;  // released after the elements are gone
   };
   std::shared_ptr<Block> block_;
   size_t capacity_ = 8;
+  TextArena* texts_;
 };
 
 class ProtoMessage {
@@ -302,6 +310,7 @@ class ProtoMessage {
   static void AppendValue(std::string& out, bool v) { out += v ? "True" : "False"; }
   static void AppendValue(std::string& out, float v);
   static void AppendValue(std::string& out, const std::string& v) { out += v; }
+  static void AppendValue(std::string& out, const ProtoString& v) { out += v.view(); }
   [[noreturn]] static void ThrowIndex(int32_t i, size_t size);
   [[noreturn]] static void ThrowNullElement();
 

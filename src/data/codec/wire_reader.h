@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "data/codec/proto_string.h"
 #include "data/codec/varint.h"
 
 class WireReader {
@@ -159,6 +160,22 @@ class WireReader {
     }
     if (len > limit_ - p_) ThrowPastArray();
     s.assign(reinterpret_cast<const char*>(p_), static_cast<size_t>(len));
+    p_ += len;
+    return true;
+  }
+  // The same into a text that points into the parse's arena.
+  [[gnu::always_inline]] bool String(ProtoString& s, TextArena* texts) {
+    int32_t len;
+    if (!Length(len)) {
+      s.clear();
+      return false;
+    }
+    if (len > limit_ - p_) ThrowPastArray();
+    if (len == 0) {
+      s.clear();
+      return true;
+    }
+    s.borrow(texts->Copy(p_, static_cast<size_t>(len)), static_cast<size_t>(len));
     p_ += len;
     return true;
   }
