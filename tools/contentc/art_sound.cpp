@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "package_art.h"
 
@@ -81,30 +82,30 @@ Bytes MakeSound(const std::string& soundName, const nlohmann::json& description)
   std::vector<std::int16_t> samples;
   samples.reserve(mix.size());
   for (double v : mix) samples.push_back(static_cast<std::int16_t>(std::clamp(v, -1.0, 1.0) * 32000));
-  Bytes wav;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&](std::uint16_t v) {
-    wav.push_back(static_cast<std::uint8_t>(v));
-    wav.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+  // A 44-byte RIFF header and the samples, little-endian, written into a buffer sized once.
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+  Bytes wav(44 + static_cast<std::size_t>(dataBytes));
+  std::size_t at = 0;
+  auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav[at++] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto tag = [&](std::string_view t) {
+    for (char c : t) wav[at++] = static_cast<std::uint8_t>(c);
+  };
   tag("RIFF");
-  u32(36 + dataBytes);
+  put(36 + dataBytes, 4);
   tag("WAVE");
   tag("fmt ");
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(kRate, 4);
+  put(kRate * 2, 4);
+  put(2, 2);
+  put(16, 2);
   tag("data");
-  u32(dataBytes);
-  for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+  put(dataBytes, 4);
+  for (std::int16_t s : samples) put(static_cast<std::uint16_t>(s), 2);
   return wav;
 }
 
