@@ -31,6 +31,11 @@ void Component::SetEnabled(bool on) {
     RunDisable();
 }
 
+void Component::SetLifeState(State s) {
+  Object::SetLifeState(s);
+  if (s == State::Destroyed && node_) node_->ForgetLookups();
+}
+
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && node_ && node_->ActiveInHierarchy() && !IsDestroyed();
 }

@@ -96,6 +96,11 @@ class Component : public Object {
   friend class Engine;
   friend class InvokeScheduler;
   friend class RoutineScheduler;
+  friend void Destroy(Node*);
+  friend void Destroy(Component*);
+
+  // Hides Object's: a component that is destroyed drops out of its node's remembered lookups.
+  void SetLifeState(State s);
 
   void RunAwake();
   void RunEnable();

@@ -306,6 +306,7 @@ Component* Node::AttachComponent(std::shared_ptr<Component> c) {
   raw->serial_ = e ? e->NextSerial() : 0;
   if (IsDestroying()) raw->SetLifeState(State::Destroying);
   components_.push_back(std::move(c));
+  ForgetLookups();
   if (activeInHierarchy_ && raw->IsAlive()) {
     raw->RunAwake();
     if (activeInHierarchy_ && raw->enabled_ && !raw->enableCalled_ && raw->IsAlive() && raw->node_ == this)

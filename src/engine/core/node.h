@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -102,6 +103,9 @@ class Node : public Object {
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T> T* GetComponentInParent() const;
   template <class T> void RemoveComponent();  // deferred like Destroy
+  // Calls fn(T*) for each component of type T in order, without making a list; components
+  // added or removed by fn do not change the ones it is called for.
+  template <class T, class F> void ForEachComponent(F&& fn) const;
   const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }
 
   // Destruction at the end of the frame (immediate for detached nodes).
@@ -128,6 +132,22 @@ class Node : public Object {
   void MarkDestroying();
   template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
+  // Lookups by type are remembered until the components change (one attached, one destroyed):
+  // the dynamic casts of every lookup were a third of a battle frame. A hit list holds the
+  // components of that type that are not destroyed, in order, as T* kept in void*.
+  template <class T> struct TypeKey {
+    static constexpr char id = 0;
+  };
+  struct Lookup {
+    const void* type;
+    std::uint32_t first, count;
+  };
+  template <class T> Lookup LookUp() const;
+  void ForgetLookups() const {
+    lookups_.clear();
+    lookupHits_.clear();
+  }
+
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
@@ -139,6 +159,8 @@ class Node : public Object {
   Node* parent_ = nullptr;
   std::vector<std::shared_ptr<Node>> children_;
   std::vector<std::shared_ptr<Component>> components_;
+  mutable std::vector<Lookup> lookups_;
+  mutable std::vector<void*> lookupHits_;
   Vec3 localPosition_;
   Vec3 localScale_ = Vec3::One();
   float localRotation_ = 0;
@@ -159,33 +181,54 @@ template <class T, class... A> T* Node::AddComponent(A&&... args) {
   return raw;
 }
 
-template <class T> T* Node::GetComponent() const {
+template <class T> Node::Lookup Node::LookUp() const {
+  using U = std::remove_cv_t<T>;
+  const void* key = &TypeKey<U>::id;
+  for (const Lookup& l : lookups_)
+    if (l.type == key) return l;
+  const auto first = static_cast<std::uint32_t>(lookupHits_.size());
   for (const auto& c : components_) {
     if (c->IsDestroyed()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = dynamic_cast<U*>(c.get())) lookupHits_.push_back(static_cast<void*>(t));
   }
-  return nullptr;
+  const Lookup l{key, first, static_cast<std::uint32_t>(lookupHits_.size()) - first};
+  lookups_.push_back(l);
+  return l;
+}
+
+template <class T> T* Node::GetComponent() const {
+  const Lookup l = LookUp<T>();
+  return l.count ? static_cast<std::remove_cv_t<T>*>(lookupHits_[l.first]) : nullptr;
 }
 
 template <class T> std::vector<T*> Node::GetComponents() const {
+  const Lookup l = LookUp<T>();
   std::vector<T*> out;
-  for (const auto& c : components_) {
-    if (c->IsDestroyed()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-  }
+  out.reserve(l.count);
+  for (std::uint32_t i = 0; i < l.count; ++i)
+    out.push_back(static_cast<std::remove_cv_t<T>*>(lookupHits_[l.first + i]));
   return out;
+}
+
+template <class T, class F> void Node::ForEachComponent(F&& fn) const {
+  const Lookup l = LookUp<T>();
+  if (l.count == 0) return;
+  if (l.count == 1) {
+    fn(static_cast<std::remove_cv_t<T>*>(lookupHits_[l.first]));
+    return;
+  }
+  // fn may change the components and so the remembered lists: it runs over a copy.
+  for (T* t : GetComponents<T>()) fn(t);
 }
 
 template <class T>
 void Node::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
   if (!includeInactive && !activeInHierarchy_ && inScene_) return;
   if (!includeInactive && !activeSelf_) return;
-  for (const auto& c : components_) {
-    if (c->IsDestroyed()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) {
-      out.push_back(t);
-      if (firstOnly) return;
-    }
+  const Lookup l = LookUp<T>();
+  for (std::uint32_t i = 0; i < l.count; ++i) {
+    out.push_back(static_cast<std::remove_cv_t<T>*>(lookupHits_[l.first + i]));
+    if (firstOnly) return;
   }
   for (const auto& ch : children_) {
     ch->CollectInChildren(out, includeInactive, firstOnly);
