@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -184,8 +185,12 @@ template <class T, class... A> T* Node::AddComponent(A&&... args) {
 template <class T> Node::Lookup Node::LookUp() const {
   using U = std::remove_cv_t<T>;
   const void* key = &TypeKey<U>::id;
-  for (const Lookup& l : lookups_)
-    if (l.type == key) return l;
+  for (std::size_t i = 0; i < lookups_.size(); ++i) {
+    if (lookups_[i].type != key) continue;
+    // The types asked for most drift to the front.
+    if (i > 0) std::swap(lookups_[i], lookups_[i - 1]);
+    return lookups_[i > 0 ? i - 1 : 0];
+  }
   const auto first = static_cast<std::uint32_t>(lookupHits_.size());
   for (const auto& c : components_) {
     if (c->IsDestroyed()) continue;

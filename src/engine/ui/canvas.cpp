@@ -38,35 +38,28 @@ struct WalkState {
 
 void Walk(const Node& n, WalkState st, std::vector<CanvasItem>& out, bool is_root) {
   if (!n.ActiveSelf()) return;
-  // One look at each component (no lists made per node: this runs for every node every frame).
-  Graphic* first_graphic = nullptr;
-  bool more_graphics = false, clips = false, seen_mask = false, seen_rect_mask = false;
-  Mask* mask = nullptr;
-  for (const auto& comp : n.Components()) {
-    Component* c = comp.get();
-    if (c->IsDestroyed()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(c)) {
-      if (!first_graphic) first_graphic = g;
-      else more_graphics = true;
-    } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
-      if (!g->IsEnabled()) continue;
-      if (g->ignore_parent_groups) {
-        st.alpha = g->alpha;
-        st.blocks = g->blocks_raycasts;
-      } else {
-        st.alpha *= g->alpha;
-        st.blocks = st.blocks && g->blocks_raycasts;
-      }
-    } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
-      if (!is_root && cv->IsEnabled() && cv->IsRootCanvas()) return;
-    } else if (auto* m = dynamic_cast<Mask*>(c)) {
-      if (!seen_mask && m->IsEnabled()) mask = m;  // the first mask counts, as GetComponent finds it
-      seen_mask = true;
-    } else if (auto* rm = dynamic_cast<RectMask2D*>(c)) {
-      if (!seen_rect_mask) clips = rm->IsEnabled();
-      seen_rect_mask = true;
-    }
+  // Lookups by type, which the node remembers (this runs for every node every frame). The five
+  // kinds are distinct classes, so no component counts as two of them.
+  if (!is_root) {
+    bool nested_root = false;
+    n.ForEachComponent<Canvas>([&](Canvas* cv) { nested_root = nested_root || (cv->IsEnabled() && cv->IsRootCanvas()); });
+    if (nested_root) return;
   }
+  n.ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+    if (!g->IsEnabled()) return;
+    if (g->ignore_parent_groups) {
+      st.alpha = g->alpha;
+      st.blocks = g->blocks_raycasts;
+    } else {
+      st.alpha *= g->alpha;
+      st.blocks = st.blocks && g->blocks_raycasts;
+    }
+  });
+  // The first mask of each kind counts, as GetComponent finds it.
+  Mask* mask = n.GetComponent<Mask>();
+  if (mask && !mask->IsEnabled()) mask = nullptr;
+  const RectMask2D* rect_mask = n.GetComponent<RectMask2D>();
+  const bool clips = rect_mask && rect_mask->IsEnabled();
   auto emit = [&](Graphic* g) {
     if (!g->IsEnabled()) return;
     CanvasItem it;
@@ -78,17 +71,7 @@ void Walk(const Node& n, WalkState st, std::vector<CanvasItem>& out, bool is_roo
     it.depth = static_cast<int>(out.size());
     out.push_back(it);
   };
-  if (first_graphic) emit(first_graphic);
-  if (more_graphics) {
-    bool past_first = false;
-    for (const auto& comp : n.Components()) {
-      if (comp->IsDestroyed()) continue;
-      auto* g = dynamic_cast<Graphic*>(comp.get());
-      if (!g) continue;
-      if (past_first) emit(g);
-      past_first = true;
-    }
-  }
+  n.ForEachComponent<Graphic>(emit);
   if (clips || mask) {
     if (auto* rt = RectTransform::Of(&n)) {
       render::RectF b = PixelBounds(*rt, Screen::Height());

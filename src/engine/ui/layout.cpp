@@ -255,16 +255,23 @@ namespace {
 void FitPass(Node& n) {
   if (!n.ActiveSelf()) return;
   for (const auto& ch : n.Children()) FitPass(*ch);
-  for (auto* f : n.GetComponents<ContentSizeFitter>())
+  n.ForEachComponent<ContentSizeFitter>([](ContentSizeFitter* f) {
     if (f->IsEnabled()) f->Fit();
+  });
 }
 
-void ArrangePass(Node& n) {
+// `parent` is the rectangle of n's parent, as n's ParentRect would work it out: nothing in this
+// pass changes a node's rectangle once its own parent's groups have placed it.
+void ArrangePass(Node& n, const Rect& parent) {
   if (!n.ActiveSelf()) return;
-  if (auto* rt = RectTransform::Of(&n); rt && !n.GetComponent<Canvas>()) rt->ApplyLayout();
-  for (auto* g : n.GetComponents<LayoutGroup>())
+  auto* rt = RectTransform::Of(&n);
+  if (rt && !n.GetComponent<Canvas>()) rt->ApplyLayout(parent);
+  n.ForEachComponent<LayoutGroup>([](LayoutGroup* g) {
     if (g->IsEnabled()) g->Arrange();
-  for (const auto& ch : n.Children()) ArrangePass(*ch);
+  });
+  if (n.ChildCount() == 0) return;
+  const Rect mine = rt ? rt->RectIn(parent) : Rect{};
+  for (const auto& ch : n.Children()) ArrangePass(*ch, mine);
 }
 
 }  // namespace
@@ -274,7 +281,8 @@ void RunLayout() {
     c->FitToScreen();
     Node* n = c->GetNode();
     FitPass(*n);
-    ArrangePass(*n);
+    const auto* rt = RectTransform::Of(n);
+    ArrangePass(*n, rt ? rt->ParentRect() : Rect{});
   }
 }
 

@@ -16,8 +16,9 @@ Rect RectTransform::ParentRect() const {
   return {};
 }
 
-Rect RectTransform::GetRect() const {
-  Rect pr = ParentRect();
+Rect RectTransform::GetRect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& pr) const {
   Vec2 size{pr.width * (anchor_max_.x - anchor_min_.x) + size_delta_.x,
             pr.height * (anchor_max_.y - anchor_min_.y) + size_delta_.y};
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
@@ -51,6 +52,10 @@ void RectTransform::Write(const Rect& parent) {
 }
 
 void RectTransform::ApplyLayout() {
+  if (GetNode()) ApplyLayout(ParentRect());
+}
+
+void RectTransform::ApplyLayout(const Rect& parent) {
   Node* n = GetNode();
   if (!n) return;
   if (!written_) {
@@ -58,12 +63,12 @@ void RectTransform::ApplyLayout() {
     Vec3 lp = n->LocalPosition();
     if (lp.x != 0 || lp.y != 0) {
       written_ = Vec2(lp.x, lp.y);
-      written_parent_ = ParentRect();
+      written_parent_ = parent;
       if (anchored_ == Vec2{}) anchored_ = Vec2(lp.x, lp.y) - AnchorReference(written_parent_);
     }
   }
   Sync();
-  Write(ParentRect());
+  Write(parent);
 }
 
 Vec2 RectTransform::AnchoredPosition() {

@@ -67,6 +67,11 @@ class RectTransform : public Cloneable<RectTransform> {
   // Re-derives the local position from the anchored position against the
   // parent's current rectangle (the layout pass does this every frame).
   void ApplyLayout();
+  // The same against `parent`, the parent's rectangle as ParentRect gives it: the layout pass
+  // hands it down instead of working it out again from the root for every node.
+  void ApplyLayout(const Rect& parent);
+  // The rectangle GetRect gives when the parent's is `parent`.
+  Rect RectIn(const Rect& parent) const;
 
   void ReadFields(const nlohmann::json& fields) override;
 
