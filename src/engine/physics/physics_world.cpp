@@ -144,14 +144,47 @@ void PhysicsWorld::Simulate(double seconds) {
   if (n == settings_.maxStepsPerFrame) accumulator_ = std::min(accumulator_, step);
 }
 
+namespace {
+// A snapshot of `list` in a buffer kept between steps. The buffer is taken out of `keep` while
+// in use, so a step started from inside a step makes its own instead of overwriting this one.
+template <class T> class Snapshot {
+ public:
+  Snapshot(const std::vector<T>& list, std::vector<T>& keep) : keep_(keep) {
+    items_.swap(keep);
+    items_.assign(list.begin(), list.end());
+  }
+  ~Snapshot() {
+    items_.clear();
+    keep_.swap(items_);
+  }
+  Snapshot(const Snapshot&) = delete;
+  typename std::vector<T>::const_iterator begin() const { return items_.begin(); }
+  typename std::vector<T>::const_iterator end() const { return items_.end(); }
+
+ private:
+  std::vector<T>& keep_;
+  std::vector<T> items_;
+};
+}  // namespace
+
 void PhysicsWorld::StepOnce() {
   world_->SetGravity(b2Vec2(ToMetres(settings_.gravity.x), ToMetres(settings_.gravity.y)));
-  for (auto* rb : std::vector<Rigidbody2D*>(bodies_)) rb->BeforeStep(*this);
-  for (auto* c : std::vector<BoxCollider2D*>(colliders_)) c->Sync(*this);
+  // Bodies and colliders may come and go from the calls below: each loop runs over a snapshot.
+  {
+    Snapshot<Rigidbody2D*> bodies(bodies_, bodyBuffer_);
+    for (auto* rb : bodies) rb->BeforeStep(*this);
+  }
+  {
+    Snapshot<BoxCollider2D*> colliders(colliders_, colliderBuffer_);
+    for (auto* c : colliders) c->Sync(*this);
+  }
   ++steps_;
   const double step = settings_.fixedStep > 0 ? settings_.fixedStep : 0.02;
   world_->Step(static_cast<float>(step), settings_.velocityIterations, settings_.positionIterations);
-  for (auto* rb : std::vector<Rigidbody2D*>(bodies_)) rb->AfterStep(*this);
+  {
+    Snapshot<Rigidbody2D*> bodies(bodies_, bodyBuffer_);
+    for (auto* rb : bodies) rb->AfterStep(*this);
+  }
   Dispatch();
 }
 
@@ -164,13 +197,17 @@ void PhysicsWorld::Dispatch() {
     Deliver(call, e.b, e.a, e.trigger);
   }
   pending_.clear();
+  // Handlers may end contacts, so the staying ones are copied first.
   std::vector<Touch> staying;
+  staying.swap(stayBuffer_);
   for (const auto& [key, t] : touching_)
     if (t.since < steps_) staying.push_back(t);
   for (const auto& t : staying) {
     Deliver(Call::Stay, t.a, t.b, t.trigger);
     Deliver(Call::Stay, t.b, t.a, t.trigger);
   }
+  staying.clear();
+  stayBuffer_.swap(staying);
 }
 
 void PhysicsWorld::Deliver(Call call, const Ref<BoxCollider2D>& self_ref, const Ref<BoxCollider2D>& other_ref,
@@ -183,6 +220,7 @@ void PhysicsWorld::Deliver(Call call, const Ref<BoxCollider2D>& self_ref, const 
   Contact2D contact{self, other, other ? other->GetNode() : nullptr, trigger};
   // The handlers are kept alive and in order while one of them adds or removes components.
   std::vector<std::pair<std::shared_ptr<Component>, ContactHandler*>> handlers;
+  handlers.swap(handlerBuffer_);
   for (const auto& comp : node->Components()) {
     if (!comp) continue;
     const Component& object = *comp;
@@ -203,6 +241,8 @@ void PhysicsWorld::Deliver(Call call, const Ref<BoxCollider2D>& self_ref, const 
       case Call::Exit: SafeCall("contact exit", comp.get(), [&] { handler->OnContactExit(contact); }); break;
     }
   }
+  handlers.clear();
+  handlerBuffer_.swap(handlers);
 }
 
 }  // namespace engine::physics

@@ -15,6 +15,7 @@ class b2Body;
 class b2Fixture;
 
 namespace engine {
+class Component;
 class Engine;
 }
 
@@ -22,6 +23,7 @@ namespace engine::physics {
 
 class Rigidbody2D;
 class BoxCollider2D;
+class ContactHandler;
 
 struct PhysicsSettings {
   // Board units in one Box2D metre; every position, size, velocity and force
@@ -112,6 +114,11 @@ class PhysicsWorld {
   // Whether components of a dynamic type are contact handlers, found once per type: the
   // cross-cast is most of a delivery's cost and most components are not handlers.
   std::unordered_map<const std::type_info*, bool> handlerTypes_;
+  // Buffers the step's snapshots reuse, so that a step allocates nothing once warm.
+  std::vector<Rigidbody2D*> bodyBuffer_;
+  std::vector<BoxCollider2D*> colliderBuffer_;
+  std::vector<Touch> stayBuffer_;
+  std::vector<std::pair<std::shared_ptr<Component>, ContactHandler*>> handlerBuffer_;
 };
 
 }  // namespace engine::physics

@@ -187,6 +187,38 @@ TEST_F(PhysicsTest, EveryEnabledHandlerOnANodeHearsAlsoOnesAddedLater) {
   EXPECT_EQ(late->enters, 2);  // a and b
 }
 
+// The step reuses its lists between steps; a handler that runs a step of its own inside the
+// delivery must leave the outer one its lists: every pair still hears each of its stays.
+TEST_F(PhysicsTest, AStepRunFromAHandlerLeavesTheOuterDeliveryWhole) {
+  struct Stepper : Recorder {
+    PhysicsWorld* world = nullptr;
+    bool stepped = false;
+    void OnContactStay(const Contact2D& c) override {
+      Recorder::OnContactStay(c);
+      if (stepped) return;
+      stepped = true;
+      world->StepOnce();
+    }
+  };
+  Node* a = Node::Create("a");
+  a->AddComponent<BoxCollider2D>()->SetSize({40, 40});
+  a->GetComponent<BoxCollider2D>()->SetTrigger(true);
+  auto* stepper = a->AddComponent<Stepper>();
+  stepper->world = world_;
+  Node* b = Box("b", {5, 0}, {40, 40}, false);
+  Node* c = Box("c", {0, 5}, {40, 40}, false);
+  engine_.StepFrames(10);
+  EXPECT_TRUE(stepper->stepped);
+  EXPECT_EQ(stepper->enters, 2);
+  EXPECT_EQ(Rec(b)->enters, 2);
+  EXPECT_EQ(Rec(c)->enters, 2);
+  // Each of the three touches both others, so each hears as many stays as the others.
+  EXPECT_GT(stepper->stays, 2);
+  EXPECT_EQ(Rec(b)->stays, stepper->stays);
+  EXPECT_EQ(Rec(c)->stays, stepper->stays);
+  EXPECT_EQ(stepper->exits + Rec(b)->exits + Rec(c)->exits, 0);
+}
+
 TEST_F(PhysicsTest, AThrowingHandlerEndsOnlyItself) {
   Node* a = Box("a", {0, 0}, {10, 10}, true);
   Node* b = Box("b", {0, 0}, {10, 10}, false);
