@@ -2,9 +2,12 @@
 // occupancy marks, every monster walking and every tower aiming and firing, the pools'
 // checks, the UI layout (no drawing). A saved layout of towers stands on the board and the
 // monsters of a wave are kept at the count given (new ones enter as others die or arrive).
+// BM_BattleFrameDrawn is the same frame drawn into the offscreen software target at
+// 1280 x 720 (a pixel read after each frame, so that each is drawn).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/paths.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_runtime.h"
@@ -57,14 +61,17 @@ struct Board {
     playertest::ResetPlayerState();
   }
 
-  bool Build(int towerCount) {
+  bool Build(int towerCount, bool drawn = false) {
     engine::log::SetEnabled(false);
     playertest::ResetPlayerState();
     engine::ui::RegisterComponents();
     engine::physics::RegisterComponents();
     RegisterFrameworkComponents();
     testsupport::UseGameSettings();
-    ui = std::make_unique<engine::ui::UiRuntime>(e, std::make_unique<engine::render::NullRenderer>(1280, 720));
+    std::unique_ptr<engine::render::Renderer> renderer;
+    if (drawn) renderer = engine::render::SdlRenderer::CreateOffscreen(1280, 720);
+    if (!renderer) renderer = std::make_unique<engine::render::NullRenderer>(1280, 720);
+    ui = std::make_unique<engine::ui::UiRuntime>(e, std::move(renderer));
     e.SetFixedStep(1.0 / 60.0);
     GlobalConfig::InitBin();
     if (!GlobalConfig::AnalyzeBin(tabletest::ReadBytes(tabletest::BuiltReferenceData()))) return false;
@@ -168,6 +175,29 @@ void BM_BattleFrame(benchmark::State& state) {
 }
 // The last case is the target's: the monster pool full and 60 towers.
 BENCHMARK(BM_BattleFrame)->Args({20, 12})->Args({100, 24})->Args({100, 60})->Unit(benchmark::kMicrosecond);
+
+void BM_BattleFrameDrawn(benchmark::State& state) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  const int monsters = static_cast<int>(state.range(0));
+  Board b;
+  if (!b.Build(static_cast<int>(state.range(1)), true)) {
+    state.SkipWithError("no battle board (build the content first)");
+    return;
+  }
+  b.KeepMonsters(monsters);
+  b.e.StepFrames(30);
+  b.ui->Renderer().ReadPixel(0, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.KeepMonsters(monsters);
+    state.ResumeTiming();
+    b.e.StepFrames(1);
+    benchmark::DoNotOptimize(b.ui->Renderer().ReadPixel(640, 360));
+  }
+  state.counters["draw_calls"] = static_cast<double>(b.ui->Renderer().DrawCalls());
+  state.counters["monsters"] = static_cast<double>(MonsterSystem::Monsters.size());
+}
+BENCHMARK(BM_BattleFrameDrawn)->Args({100, 60})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
