@@ -46,11 +46,7 @@ class Game : public screentest::ScreenWorld {
     engine::device::SetHost(std::move(h));
     ScreenWorld::SetUp();
     if (HasFatalFailure()) return;
-    for (auto routine : {&AssetLoader::LoadEffects, &AssetLoader::LoadModels}) {
-      engine::RoutineHandle r = AssetLoader::Instance->StartRoutine(routine());
-      for (int i = 0; i < 1200 && r.IsRunning(); ++i) e->StepFrames(1);
-      ASSERT_FALSE(r.IsRunning()) << "battle content preload did not end";
-    }
+    ASSERT_NO_FATAL_FAILURE(PreloadBattleContent());
     e->SetFixedStep(kStep);
     // The server's clock runs with the client's frames, so that every timer of the game (training,
     // upgrades, yields) falls on the same frame in every run, however slow the machine.

@@ -266,6 +266,14 @@ class ScreenWorld : public ::testing::Test {
   // No request in flight or queued.
   static bool Idle() { return !HttpGameNetwork::IsPosting() && HttpGameNetwork::msgBufList.empty(); }
 
+  // Effects, then models, as the content update loads them after the UI: the battle's pools need them.
+  void PreloadBattleContent() {
+    for (auto routine : {&AssetLoader::LoadEffects, &AssetLoader::LoadModels}) {
+      engine::RoutineHandle r = AssetLoader::Instance->StartRoutine(routine());
+      for (int i = 0; i < 1200 && r.IsRunning(); ++i) e->StepFrames(1);
+      ASSERT_FALSE(r.IsRunning()) << "battle content preload did not end";
+    }
+  }
   // Steps frames (pumping the network between them) until `done` or `seconds` of wall time.
   bool RunUntil(const std::function<bool()>& done, double seconds = 60) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -35,11 +35,7 @@ class DoorWorld : public screentest::ScreenWorld {
     engine::device::SetHost(std::move(h));
     ScreenWorld::SetUp();
     if (HasFatalFailure()) return;
-    for (auto routine : {&AssetLoader::LoadEffects, &AssetLoader::LoadModels}) {
-      engine::RoutineHandle r = AssetLoader::Instance->StartRoutine(routine());
-      for (int i = 0; i < 1200 && r.IsRunning(); ++i) e->StepFrames(1);
-      ASSERT_FALSE(r.IsRunning()) << "battle content preload did not end";
-    }
+    ASSERT_NO_FATAL_FAILURE(PreloadBattleContent());
     ASSERT_TRUE(RunUntil([] { return SoundManager::Instance && !SoundManager::Instance->audioClip.empty(); }, 30));
     e->SetFixedStep(kStep);
     Watch();

@@ -45,11 +45,7 @@ TEST_F(GuideWalk, ARestartAtPlaceTowerResumesAtTheSavedStep) {
   ASSERT_NO_FATAL_FAILURE(TapLit());
   ASSERT_EQ(PlayerData::GuideStep, Define::GuideStep::PlaceTower);
   ASSERT_NO_FATAL_FAILURE(RestartClient());
-  for (auto routine : {&AssetLoader::LoadEffects, &AssetLoader::LoadModels}) {
-    engine::RoutineHandle h = AssetLoader::Instance->StartRoutine(routine());
-    for (int i = 0; i < 1200 && h.IsRunning(); ++i) e->StepFrames(1);
-    ASSERT_FALSE(h.IsRunning()) << "battle content preload did not end";
-  }
+  ASSERT_NO_FATAL_FAILURE(PreloadBattleContent());
   e->SetFixedStep(hudtest::kStep);
   InstallGuideHooks();
   InstallBattleHooks();

@@ -25,11 +25,7 @@ class Hud : public screentest::ScreenWorld {
   void SetUp() override {
     ScreenWorld::SetUp();
     if (HasFatalFailure()) return;
-    for (auto routine : {&AssetLoader::LoadEffects, &AssetLoader::LoadModels}) {
-      engine::RoutineHandle h = AssetLoader::Instance->StartRoutine(routine());
-      for (int i = 0; i < 1200 && h.IsRunning(); ++i) e->StepFrames(1);
-      ASSERT_FALSE(h.IsRunning()) << "battle content preload did not end";
-    }
+    ASSERT_NO_FATAL_FAILURE(PreloadBattleContent());
     e->SetFixedStep(kStep);
     InstallBattleHooks();
     InstallHudHooks();
